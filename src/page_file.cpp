@@ -1,7 +1,6 @@
 #include "page_file.h"
 
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "page_text.h"
@@ -14,36 +13,42 @@ static_assert(kPageBufferBytes >= TableRows::kLargestPiece,
 static_assert(kPageBufferBytes >= kPagePrologue.size() && kPageBufferBytes >= kPageEpilogue.size(),
               "an emptied buffer must always take a fixed text");
 
+// Static rather than from the heap: a heap buffer would need operator new
+// and with it the C++ runtime library, which the tool otherwise does without
+// and which costs more to load and bind at start than a small page takes to
+// write. Untouched, the pages of a static buffer cost nothing either.
+char page_buffer[kPageBufferBytes];
+
 // Collects the page in one fixed buffer and hands it to the file a buffer at
 // a time.
 class PageBuffer {
   public:
-    explicit PageBuffer(PageFile& file) : file_(file), buffer_(new char[kPageBufferBytes]) {}
+    explicit PageBuffer(PageFile& file) : file_(file) {}
 
     bool append(std::string_view text) {
         if (kPageBufferBytes - used_ < text.size() && !flush()) return false;
-        std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        std::memcpy(buffer_ + used_, text.data(), text.size());
         used_ += text.size();
         return true;
     }
 
     bool append_rows(TableRows& rows) {
         for (;;) {
-            used_ += rows.fill(buffer_.get() + used_, kPageBufferBytes - used_);
+            used_ += rows.fill(buffer_ + used_, kPageBufferBytes - used_);
             if (rows.done()) return true;
             if (!flush()) return false;
         }
     }
 
     bool flush() {
-        const bool written = file_.write(buffer_.get(), used_);
+        const bool written = file_.write(buffer_, used_);
         used_ = 0;
         return written;
     }
 
   private:
     PageFile& file_;
-    std::unique_ptr<char[]> buffer_;
+    char* const buffer_ = page_buffer;
     std::size_t used_ = 0;
 };
 

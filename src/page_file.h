@@ -14,18 +14,25 @@ inline constexpr std::size_t kPageBufferBytes = std::size_t{256} * 1024;
 // tool, a stand-in that can fail on cue for the tests.
 class PageFile {
   public:
-    PageFile() = default;
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
-    virtual ~PageFile() = default;
 
     // Each returns false when the bytes did not all reach the file, or the
     // file could not be closed.
     virtual bool write(const char* bytes, std::size_t size) = 0;
     virtual bool close() = 0;
+
+  protected:
+    PageFile() = default;
+    // Protected and not virtual: a page file is never deleted through this
+    // interface, and a virtual destructor would make every build of the tool
+    // carry a deleting destructor, hence operator delete and the C++ runtime
+    // library, for nothing.
+    ~PageFile() = default;
 };
 
 // Writes the whole page into the open `file` and closes it. Writing stops at
 // the first failed write; the file is closed in any case. Never
-// PageOutcome::not_created: the file exists by now.
+// PageOutcome::not_created: the file exists by now. The page is gathered in
+// one static buffer, so calls must not overlap (the tool makes one).
 PageOutcome write_page_to(PageFile& file, std::uint32_t first, std::uint32_t last);

@@ -11,7 +11,7 @@ namespace {
 class StdioPageFile final : public PageFile {
   public:
     explicit StdioPageFile(std::FILE* file) : file_(file) {}
-    ~StdioPageFile() override {
+    ~StdioPageFile() {
         if (file_ != nullptr) static_cast<void>(std::fclose(file_));
     }
 
