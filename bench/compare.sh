@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# Measures html_tavu against a plain stdio writer and against the cost of
-# writing the same bytes with no formatting at all, and reports its peak
-# memory. Builds the bench preset (Release) first. Usage: bench/compare.sh [Last] [rounds]
+# Measures html_tavu side by side with a plain stdio writer of the same page
+# (one fprintf per piece) and with a floor, at every size from an empty
+# table to First 0 and Last 50000000 (by default):
+# - pages of no rows, one, 50, 1,000 and 50,000 rows take milliseconds, too short
+#   to time on a busy machine, so these count instructions (callgrind); the
+#   floor is an empty program built the same way, which only starts and ends;
+# - the large page is timed, the tool and a comparison run alternately in
+#   rounds: against the plain writer into /dev/null (formatting alone), and
+#   against writing the same bytes with no formatting into a file on tmpfs.
+# Last, the tool's peak memory. Builds the bench preset (Release) first.
+# Needs valgrind and /usr/bin/time (Debian: valgrind, time).
+# Usage: bench/compare.sh [Last] [rounds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source bench/instructions.sh
 last=${1:-50000000}
 rounds=${2:-5}
 
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target html_tavu baseline_writer floor_writer >/dev/null
+cmake --build --preset bench --target html_tavu baseline_writer floor_writer empty_program >/dev/null
 bin=$root/build/bench
 tool=$bin/html_tavu
 baseline=$bin/bench/baseline_writer
 floor=$bin/bench/floor_writer
+empty=$bin/bench/empty_program
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package: time)" >&2; exit 1; }
 
 shm=/dev/shm
@@ -55,6 +66,22 @@ compare() {
     printf '%s\n' "${a_times[@]}" | median
     printf '%s\n' "${b_times[@]}" | median
 }
+
+echo "instructions of the whole process (callgrind), First 0:"
+printf '%-8s %8s %14s %14s %14s %14s\n' Last rows page html_tavu "plain writer" "empty program"
+empty_count=$(instructions "$work/file" "$empty")
+for small_last in 0 20 1000 20000 1000000; do
+    rm -f "$work/file/tavu.html"
+    tool_count=$(instructions "$work/file" "$tool" 0 "$small_last")
+    page_bytes=$(stat -c %s "$work/file/tavu.html")
+    rm -f "$work/file/tavu.html"
+    baseline_count=$(instructions "$work/file" "$baseline" 0 "$small_last")
+    printf '%-8s %8s %14s %14s %14s %14s   html_tavu: %s\n' "$small_last" $(((small_last + 19) / 20)) \
+        "$page_bytes" "$tool_count" "$baseline_count" "$empty_count" \
+        "$(awk -v t="$tool_count" -v b="$baseline_count" -v e="$empty_count" \
+            'BEGIN { printf "%.3f of the plain writer, %.2f of the empty program", t / b, t / e }')"
+done
+rm -f "$work/file/tavu.html"
 
 (cd "$work/file" && "$tool" 0 "$last")
 bytes=$(stat -c %s "$work/file/tavu.html")

@@ -5,18 +5,26 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
+#include <cstring>
+
+namespace {
+
+// Static, not on the heap, so that the program needs only the C library, as
+// the tool does.
+char block[std::size_t{1} << 20];
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     if (argc < 2) return 1;
     unsigned long long left = std::strtoull(argv[1], nullptr, 10);
-    const std::vector<char> block(1 << 20, 'x');
+    std::memset(block, 'x', sizeof block);
     const int fd = open("tavu.html", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return 50;
     while (left > 0) {
         const std::size_t chunk =
-            left < block.size() ? static_cast<std::size_t>(left) : block.size();
-        const ssize_t written = write(fd, block.data(), chunk);
+            left < sizeof block ? static_cast<std::size_t>(left) : sizeof block;
+        const ssize_t written = write(fd, block, chunk);
         if (written <= 0) return 51;
         left -= static_cast<unsigned long long>(written);
     }

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Checks what a run of html_tavu costs, in instructions counted by callgrind
+# (exact and repeatable, unlike times on a shared machine): each run of
+# bench/instruction_budgets.txt must stay within 10 % of its budget, and a
+# page of a thousand values within 1.5 times an empty program built the same
+# way. Also checks that the tool needs the C library alone at run time. Builds
+# the bench preset (Release, the flags users get) first.
+# Usage: bench/check_budgets.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source bench/instructions.sh
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target html_tavu empty_program >/dev/null
+tool=$root/build/bench/html_tavu
+empty=$root/build/bench/bench/empty_program
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+
+needed=$(readelf -d "$tool" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd' ')
+if [ "$needed" = "libc.so.6" ]; then
+    echo "html_tavu needs libc.so.6 alone"
+else
+    echo "FAIL: html_tavu needs $needed; the C library alone was expected" >&2
+    status=1
+fi
+
+printf '%-34s %12s %12s %8s\n' "run" "instructions" "budget" "ratio"
+while read -r budget args; do
+    case $budget in '' | '#'*) continue ;; esac
+    rm -f "$work/tavu.html"
+    # shellcheck disable=SC2086 # the arguments are words on purpose
+    count=$(instructions "$work" "$tool" $args)
+    verdict=$(awk -v c="$count" -v b="$budget" 'BEGIN { printf "%.3f %s", c / b, (c > b * 1.10) ? "OVER" : "ok" }')
+    printf '%-34s %12s %12s %8s\n' "html_tavu $args" "$count" "$budget" "${verdict% *}"
+    if [ "${verdict#* }" = OVER ]; then
+        echo "FAIL: 'html_tavu $args' ran $count instructions, more than 10 % over its budget of $budget" >&2
+        status=1
+    fi
+done <bench/instruction_budgets.txt
+
+floor=$(instructions "$work" "$empty")
+rm -f "$work/tavu.html"
+small=$(instructions "$work" "$tool" 0 1000)
+ratio=$(awk -v s="$small" -v f="$floor" 'BEGIN { printf "%.2f", s / f }')
+echo "html_tavu 0 1000: $small instructions, $ratio times an empty program's $floor (at most 1.5)"
+awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }' || {
+    echo "FAIL: a page of a thousand values costs more than 1.5 times starting a program" >&2
+    status=1
+}
+exit "$status"
