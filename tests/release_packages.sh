@@ -66,6 +66,18 @@ else
 fi
 
 deb=$(ls "$work"/first/build/release/*.deb)
+echo "== what the .deb's html_tavu needs at run time"
+dpkg-deb -x "$deb" "$work/deb"
+needed=$(readelf -d "$work/deb/usr/bin/html_tavu" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd' ')
+depends=$(dpkg-deb -f "$deb" Depends)
+if [ "$needed" = "libc.so.6" ] && [[ "$depends" =~ ^libc6(\ \(.*\))?$ ]]; then
+    echo "usr/bin/html_tavu needs $needed; the package depends on $depends"
+else
+    echo "FAIL: usr/bin/html_tavu needs '$needed' and the package depends on '$depends';" \
+        "the C library alone was expected" >&2
+    status=1
+fi
+
 echo "== lintian $(basename "$deb")"
 # Info and pedantic tags are shown; errors, warnings and info tags fail.
 lintian_status=0
