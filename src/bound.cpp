@@ -11,7 +11,6 @@ bool is_digit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 }  // namespace
 
 std::uint32_t to_bound(const char* text) {
-    if (text == nullptr) return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (is_blank(*p)) ++p;
 

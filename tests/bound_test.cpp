@@ -71,6 +71,4 @@ INSTANTIATE_TEST_SUITE_P(WhiteSpace, BoundConversion,
                                                     0},
                                          Conversion{"+ 5", 0}, Conversion{"5 ", 5}));
 
-TEST(BoundConversionNull, MissingTextIsZero) { EXPECT_EQ(to_bound(nullptr), 0U); }
-
 }  // namespace

@@ -36,6 +36,7 @@ const char* why_preload_cannot_work() {
 
 constexpr std::uint32_t kFirst = 0;
 constexpr std::uint32_t kLast = 200000;
+
 // The page's 3,943,675 bytes go out a 256 KiB buffer at a time.
 constexpr int kPageWrites = 16;
 
@@ -46,13 +47,15 @@ class PreloadedFaults : public testing::Test {
     }
 
     ToolRun run_with(const std::string& fault) {
-        std::vector<std::string> environment = {"TAVU_FAULT_REPORT=" + report_path()};
+        Launch launch;
+        launch.dir = dir_.path();
+        launch.args = {std::to_string(kFirst), std::to_string(kLast)};
+        launch.environment = {"TAVU_FAULT_REPORT=" + report_path()};
 #ifdef TAVU_FAULT_PRELOAD
-        environment.push_back(std::string("LD_PRELOAD=") + TAVU_FAULT_PRELOAD);
+        launch.environment.push_back(std::string("LD_PRELOAD=") + TAVU_FAULT_PRELOAD);
 #endif
-        if (!fault.empty()) environment.push_back("TAVU_FAULT=" + fault);
-        return run_tool(dir_.path(), {std::to_string(kFirst), std::to_string(kLast)},
-                        Output::captured, 0, environment);
+        if (!fault.empty()) launch.environment.push_back("TAVU_FAULT=" + fault);
+        return run_tool(launch, dir_.path());
     }
 
     std::string report_path() const { return dir_.path() + "/report"; }
@@ -76,13 +79,14 @@ std::string calls(int writes, int closes) {
 TEST_F(PreloadedFaults, PassesThroughWhenNothingFails) {
     const ToolRun result = run_with("");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, "");
-    EXPECT_TRUE(page() == expected_page(kFirst, kLast)) << "the page differs";
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    expect_same_page(page(), reference_page(kFirst, kLast));
     EXPECT_EQ(report(), calls(kPageWrites, 1));
 }
 
 TEST_F(PreloadedFaults, EachFailureEndsWithStatus51AndAPrefix) {
-    const std::string expected = expected_page(kFirst, kLast);
+    const std::string expected = reference_page(kFirst, kLast);
     struct Case {
         std::string fault;
         int writes;
@@ -99,14 +103,15 @@ TEST_F(PreloadedFaults, EachFailureEndsWithStatus51AndAPrefix) {
         const ToolRun result = run_with(c.fault);
         EXPECT_TRUE(result.exited) << "ended by signal " << result.status;
         EXPECT_EQ(result.status, 51);
-        EXPECT_EQ(result.output, kExpectedNotWritten);
+        EXPECT_EQ(result.out, kNotWritten);
+        EXPECT_EQ(result.err, "");
         EXPECT_EQ(report(), calls(c.writes, 1));
         const std::string kept = page();
         if (c.whole_page) {
-            EXPECT_TRUE(kept == expected) << "the page differs";
+            expect_same_page(kept, expected);
         } else {
             EXPECT_LT(kept.size(), expected.size());
-            EXPECT_TRUE(expected.compare(0, kept.size(), kept) == 0) << "not a prefix";
+            expect_prefix_of(kept, expected);
         }
     }
 }

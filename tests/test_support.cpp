@@ -8,34 +8,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
+
+#include "page_fixtures.h"
+#include "page_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// No test writes a file anywhere near this size. A build whose row loop
-// fails to stop, in-process or in a run of the tool (which inherits the
-// limit), then gets failing writes and fails its tests instead of filling
-// the disk.
-constexpr rlim_t kMaxTestFileBytes = rlim_t{256} << 20;
+const rlim_t kFileSizeCap = static_cast<rlim_t>(kMaxTestFileBytes);
 
+// Caps every file this process writes, and (by inheritance) every file a
+// tool it starts writes.
 class FileSizeCap : public testing::Environment {
   public:
     void SetUp() override {
         // Past the cap a write fails rather than the process being killed.
         static_cast<void>(signal(SIGXFSZ, SIG_IGN));
-        const rlimit cap{kMaxTestFileBytes, kMaxTestFileBytes};
+        const rlimit cap{kFileSizeCap, kFileSizeCap};
         if (setrlimit(RLIMIT_FSIZE, &cap) != 0) throw std::runtime_error("setrlimit failed");
     }
 };
 
-[[maybe_unused]] testing::Environment* const kFileSizeCap =
+[[maybe_unused]] testing::Environment* const kFileSizeCapEnvironment =
     testing::AddGlobalTestEnvironment(new FileSizeCap);
 
 }  // namespace
@@ -50,7 +50,11 @@ ScratchDir::ScratchDir() : previous_(fs::current_path().string()) {
 ScratchDir::~ScratchDir() {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
-    // A test may have left a folder without write permission behind.
+    // A test may have left folders without write permission behind.
+    for (auto it = fs::recursive_directory_iterator(path_, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);
 }
@@ -67,18 +71,54 @@ void write_file(const std::string& name, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + name);
 }
 
+std::string reference_page(std::uint64_t first, std::uint64_t last, std::size_t max_bytes) {
+    std::string page = fixture::prologue;
+    char row[kMaxRowBytes];
+    for (std::uint64_t start = first; start < last && page.size() <= max_bytes; start += 20)
+        page.append(row, static_cast<std::size_t>(format_row(row, start) - row));
+    return page + fixture::epilogue;
+}
+
 namespace {
 
-std::string capture_path(const std::string& dir) { return dir + "/.stdout"; }
+std::string where_pages_part(const std::string& actual, const std::string& expected) {
+    const std::size_t common = std::min(actual.size(), expected.size());
+    const auto parted = std::mismatch(actual.begin(), actual.begin() + common, expected.begin());
+    const auto at = static_cast<std::size_t>(parted.first - actual.begin());
+    const std::size_t from = at < 60 ? 0 : at - 60;
+    return "page of " + std::to_string(actual.size()) + " bytes, expected " +
+           std::to_string(expected.size()) + "; they part at byte " + std::to_string(at) +
+           "\n  actual:   " + testing::PrintToString(actual.substr(from, 120)) +
+           "\n  expected: " + testing::PrintToString(expected.substr(from, 120));
+}
+
+}  // namespace
+
+void expect_same_page(const std::string& actual, const std::string& expected) {
+    if (actual != expected) ADD_FAILURE() << where_pages_part(actual, expected);
+}
+
+void expect_prefix_of(const std::string& kept, const std::string& page) {
+    if (kept.size() > page.size() || page.compare(0, kept.size(), kept) != 0)
+        ADD_FAILURE() << "not a prefix: " << where_pages_part(kept, page);
+}
+
+namespace {
+
+std::string out_path(const std::string& capture_dir) { return capture_dir + "/stdout"; }
+std::string err_path(const std::string& capture_dir) { return capture_dir + "/stderr"; }
+
+bool redirect_to_file(const std::string& path, int target) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    return fd >= 0 && dup2(fd, target) >= 0 && close(fd) == 0;
+}
 
 // In the child: points standard output where the test wants it. Returns
 // false if that could not be done.
-bool redirect_output(Output output, const std::string& dir, int pipe_writer) {
+bool redirect_output(Output output, const std::string& capture_dir, int pipe_writer) {
     switch (output) {
-        case Output::captured: {
-            const int fd = open(capture_path(dir).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            return fd >= 0 && dup2(fd, STDOUT_FILENO) >= 0 && close(fd) == 0;
-        }
+        case Output::captured:
+            return redirect_to_file(out_path(capture_dir), STDOUT_FILENO);
         case Output::closed:
             return close(STDOUT_FILENO) == 0;
         case Output::full: {
@@ -91,9 +131,6 @@ bool redirect_output(Output output, const std::string& dir, int pipe_writer) {
     return false;
 }
 
-// The user that root becomes for a run without privileges.
-constexpr uid_t kNobody = 65534;
-
 // In the child: adds "NAME=value" entries to the environment.
 bool add_environment(const std::vector<std::string>& environment) {
     for (const std::string& entry : environment) {
@@ -105,98 +142,71 @@ bool add_environment(const std::vector<std::string>& environment) {
     return true;
 }
 
-struct Process {
-    std::string executable = TAVU_EXECUTABLE;
-    bool without_privileges = false;
-    std::vector<std::string> environment;
-};
+// The user that root becomes for a run without privileges.
+constexpr uid_t kNobody = 65534;
 
-int start_process(const std::string& dir, const std::vector<std::string>& args, Output output,
-                  std::uint64_t max_file_bytes, const Process& process) {
-    const std::string& executable = process.executable;
+bool drop_privileges() {
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+std::string executable_for(const Launch& launch) {
+    if (!launch.without_privileges || geteuid() != 0) return TAVU_EXECUTABLE;
+    const std::string copy = launch.copy_dir + "/html_tavu";
+    fs::copy_file(TAVU_EXECUTABLE, copy, fs::copy_options::overwrite_existing);
+    return copy;
+}
+
+}  // namespace
+
+int start_tool(const Launch& launch, const std::string& capture_dir) {
+    const std::string executable = executable_for(launch);
+    const bool drop = launch.without_privileges && geteuid() == 0;
+    std::vector<char*> argv;
+    if (!launch.empty_argv) {
+        argv.push_back(const_cast<char*>(executable.c_str()));
+        for (const auto& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
     // The pipe's reading end is closed before the tool starts, so its first
     // write to standard output meets a pipe with no reader.
     int pipe_ends[2] = {-1, -1};
-    if (output == Output::broken_pipe && (pipe(pipe_ends) != 0 || close(pipe_ends[0]) != 0))
+    if (launch.output == Output::broken_pipe && (pipe(pipe_ends) != 0 || close(pipe_ends[0]) != 0))
         throw std::runtime_error("pipe failed");
+    const rlimit file_size{static_cast<rlim_t>(launch.max_file_bytes),
+                           static_cast<rlim_t>(launch.max_file_bytes)};
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         // The tool must make its own choices about these signals.
         static_cast<void>(signal(SIGXFSZ, SIG_DFL));
         static_cast<void>(signal(SIGPIPE, SIG_DFL));
-        if (!redirect_output(output, dir, pipe_ends[1]) || chdir(dir.c_str()) != 0) _exit(127);
-        const rlimit file_size{max_file_bytes, max_file_bytes};
-        if (max_file_bytes != 0 && setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(127);
-        if (!add_environment(process.environment)) _exit(127);
-        if (process.without_privileges &&
-            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+        if (!redirect_to_file(err_path(capture_dir), STDERR_FILENO) ||
+            !redirect_output(launch.output, capture_dir, pipe_ends[1]) ||
+            chdir(launch.dir.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &file_size) != 0 ||
+            !add_environment(launch.environment) || (drop && !drop_privileges()))
             _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(executable.c_str()));
-        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(executable.c_str(), argv.data());
+        execve(executable.c_str(), argv.data(), environ);
         _exit(127);
     }
     if (pipe_ends[1] >= 0) close(pipe_ends[1]);
     return pid;
 }
 
-}  // namespace
-
-int start_tool(const std::string& dir, const std::vector<std::string>& args, Output output,
-               std::uint64_t max_file_bytes, const std::vector<std::string>& environment) {
-    Process process;
-    process.environment = environment;
-    return start_process(dir, args, output, max_file_bytes, process);
-}
-
-ToolRun run_tool_without_privileges(const std::string& dir, const std::vector<std::string>& args,
-                                    const std::string& copy_dir) {
-    if (geteuid() != 0) return run_tool(dir, args);
-    const std::string copy = copy_dir + "/html_tavu";
-    fs::copy_file(TAVU_EXECUTABLE, copy, fs::copy_options::overwrite_existing);
-    Process process;
-    process.executable = copy;
-    process.without_privileges = true;
-    return finish_tool(start_process(dir, args, Output::captured, 0, process), dir);
-}
-
-ToolRun finish_tool(int pid, const std::string& dir) {
+ToolRun finish_tool(int pid, const std::string& capture_dir) {
     int raw = 0;
     if (waitpid(pid, &raw, 0) != pid) throw std::runtime_error("waitpid failed");
     ToolRun result;
     result.exited = WIFEXITED(raw);
     result.status = result.exited ? WEXITSTATUS(raw) : WTERMSIG(raw);
-    if (fs::exists(capture_path(dir))) {
-        result.output = read_file(capture_path(dir));
-        fs::remove(capture_path(dir));
+    for (auto [path, text] : {std::pair{out_path(capture_dir), &result.out},
+                              std::pair{err_path(capture_dir), &result.err}}) {
+        if (!fs::exists(path)) continue;
+        *text = read_file(path);
+        fs::remove(path);
     }
     return result;
 }
 
-ToolRun run_tool(const std::string& dir, const std::vector<std::string>& args, Output output,
-                 std::uint64_t max_file_bytes, const std::vector<std::string>& environment) {
-    return finish_tool(start_tool(dir, args, output, max_file_bytes, environment), dir);
-}
-
-std::string expected_page(std::uint64_t first, std::uint64_t last) {
-    std::ostringstream page;
-    page << "<HTML><BODY>\r\n<CENTER>\r\n<TABLE BORDER>\r\n<TR ALIGN=\"right\"><TD>\x81\x40</TD>";
-    for (int column = 0; column < 20; ++column) {
-        page << "<TD>" << (column < 10 ? "0" : "") << column << "</TD>";
-        if (column == 9) page << "\r\n    ";
-    }
-    page << "</TR>\r\n";
-    for (std::uint64_t row = first; row < last; row += 20) {
-        page << "<TR ALIGN=\"right\"><TD>" << row << "</TD>";
-        for (std::uint64_t value = row; value < row + 20; ++value) {
-            page << "<TD>&#" << value << ";</TD>";
-            if (value % 20 == 9) page << "\r\n    ";
-        }
-        page << "</TR>\r\n";
-    }
-    page << "\r\n</TABLE>\r\n</CENTER>\r\n</BODY></HTML>\r\n";
-    return page.str();
+ToolRun run_tool(const Launch& launch, const std::string& capture_dir) {
+    return finish_tool(start_tool(launch, capture_dir), capture_dir);
 }

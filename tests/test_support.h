@@ -4,20 +4,24 @@
 #include <string>
 #include <vector>
 
-// What the tool writes to standard output, written out here byte for byte
-// rather than taken from the tool's own sources.
-inline const std::string kExpectedUsage =
+// No file a test writes, or a tool it starts writes, may grow past this: a
+// build whose row loop never ends then fails its tests instead of filling
+// the disk. No test's page comes near it.
+inline constexpr std::uint64_t kMaxTestFileBytes = std::uint64_t{256} << 20;
+
+// What the tool writes to standard output, written out byte for byte.
+inline const std::string kUsage =
     "usage: html_tavu First Last\r\n"
     "  Generate Entity list of HTML, from First to Last\r\n"
     "  Output File is \"tavu.html\"\r\n"
     "    First = unsigned long\r\n"
-    "    Last = unsigned long\r\n";
-// "The file cannot be opened", Shift_JIS, no line end.
-inline const std::string kExpectedNotCreated =
+    "    Last = unsigned long\r\n";  // 164 bytes
+// "The file cannot be opened", Shift_JIS, no line end: 28 bytes.
+inline const std::string kNotCreated =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB"
     "\x82\xDC\x82\xB9\x82\xF1";
-// "The file cannot be written", Shift_JIS, no line end.
-inline const std::string kExpectedNotWritten =
+// "The file cannot be written", Shift_JIS, no line end: 24 bytes.
+inline const std::string kNotWritten =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9"
     "\x82\xF1";
 
@@ -41,44 +45,54 @@ class ScratchDir {
 std::string read_file(const std::string& name);
 void write_file(const std::string& name, const std::string& bytes);
 
-// What a finished run of the tool left: how it ended and what it wrote to
-// standard output.
-struct ToolRun {
-    bool exited = false;  // false when it ended by a signal
-    int status = -1;      // exit status, or the signal number
-    std::string output;
-};
+// The page for `first` and `last` as the rules give it: the written-out
+// prologue and epilogue around rows made one by one by format_row. Checked
+// against the written-out pages, it stands in for pages too large to write
+// out. It stops growing once it passes `max_bytes`.
+std::string reference_page(std::uint64_t first, std::uint64_t last,
+                           std::size_t max_bytes = static_cast<std::size_t>(kMaxTestFileBytes));
+
+// Compares two pages and, when they differ, reports their sizes and the
+// first difference rather than printing pages of many megabytes.
+void expect_same_page(const std::string& actual, const std::string& expected);
+// Passes when `kept` is the beginning of `page`, reported the same way.
+void expect_prefix_of(const std::string& kept, const std::string& page);
 
 // Where the tool's standard output goes.
 enum class Output {
-    captured,     // a file, read back into ToolRun::output
+    captured,     // a file, read back into ToolRun::out
     closed,       // no standard output at all
     full,         // /dev/full: every write fails
     broken_pipe,  // a pipe with no reader
 };
 
-// Starts the built tool in `dir` with the given arguments (argv[0] is the
-// tool's path) and returns its process id. A `max_file_bytes` other than 0
-// limits the size of any file it writes (RLIMIT_FSIZE); `environment` holds
-// "NAME=value" entries added to the tool's environment.
-int start_tool(const std::string& dir, const std::vector<std::string>& args,
-               Output output = Output::captured, std::uint64_t max_file_bytes = 0,
-               const std::vector<std::string>& environment = {});
+// One run of the built tool.
+struct Launch {
+    std::string dir;  // the folder it runs in
+    std::vector<std::string> args;
+    bool empty_argv = false;  // no argument vector at all, not even argv[0]
+    Output output = Output::captured;
+    std::uint64_t max_file_bytes = kMaxTestFileBytes;  // RLIMIT_FSIZE
+    // When the tests run as root, who may write anywhere, run as the user
+    // nobody, from a copy of the tool in `copy_dir`, which with the folders
+    // above it must be open to all.
+    bool without_privileges = false;
+    std::string copy_dir;
+    std::vector<std::string> environment;  // "NAME=value" entries to add
+};
 
-// Waits for a tool started in `dir` and collects what it left.
-ToolRun finish_tool(int pid, const std::string& dir);
+// What a finished run left: how it ended and what it wrote to standard
+// output (when captured) and standard error (always captured).
+struct ToolRun {
+    bool exited = false;  // false when it ended by a signal
+    int status = -1;      // exit status, or the signal number
+    std::string out;
+    std::string err;
+};
 
-ToolRun run_tool(const std::string& dir, const std::vector<std::string>& args,
-                 Output output = Output::captured, std::uint64_t max_file_bytes = 0,
-                 const std::vector<std::string>& environment = {});
-
-// Runs the tool as run_tool does, but when the tests run as root (who may
-// write anywhere) as the user nobody, from a copy of the tool put into
-// `copy_dir`: the build folder need not be open to nobody, so `copy_dir` and
-// the folders above it must be.
-ToolRun run_tool_without_privileges(const std::string& dir, const std::vector<std::string>& args,
-                                    const std::string& copy_dir);
-
-// The page the tool is expected to write, built cell by cell with ordinary
-// string formatting. Independent of the tool's own formatting code.
-std::string expected_page(std::uint64_t first, std::uint64_t last);
+// Starts the tool; its standard output and error are kept in `capture_dir`,
+// apart from the folder it runs in. Returns its process id.
+int start_tool(const Launch& launch, const std::string& capture_dir);
+// Waits for a tool started with `capture_dir` and collects what it left.
+ToolRun finish_tool(int pid, const std::string& capture_dir);
+ToolRun run_tool(const Launch& launch, const std::string& capture_dir);
