@@ -19,7 +19,9 @@ echo "$(nproc) cores, $(chromium --version 2>/dev/null), $(fc-list | wc -l) font
 for rows in "$@"; do
     dir=$work/$rows
     mkdir "$dir"
-    (cd "$dir" && "$root/build/release/html_tavu" 0 $((rows * 20)))
+    # 25 bytes a value and a kilobyte is more than any page of these takes.
+    (cd "$dir" && ulimit -f $(((rows * 20 * 25 + 1024) / 1024 + 1)) &&
+        "$root/build/release/html_tavu" 0 $((rows * 20)))
     start=$(date +%s%N)
     outcome=drawn
     timeout "$limit" chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \

@@ -12,6 +12,9 @@ cd "$root"
 source bench/instructions.sh
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target html_tavu empty_program >/dev/null
+# Far above any page here (the largest is 49 MB): a build whose row loop
+# never ends stops at the cap instead of filling the disk.
+ulimit -f 65536
 tool=$root/build/bench/html_tavu
 empty=$root/build/bench/bench/empty_program
 work=$(mktemp -d)

@@ -26,6 +26,11 @@ baseline=$bin/bench/baseline_writer
 floor=$bin/bench/floor_writer
 empty=$bin/bench/empty_program
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package: time)" >&2; exit 1; }
+# No page here may pass 25 bytes a value (24.5 at ten digits) and a
+# kilobyte: past that cap a write fails, so a build whose row loop never
+# ends stops there instead of filling the disk.
+largest=$((last > 1000000 ? last : 1000000))
+ulimit -f $(((25 * (largest + 20) + 1024) / 1024))
 
 shm=/dev/shm
 [ -d "$shm" ] || shm=${TMPDIR:-/tmp}

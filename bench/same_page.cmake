@@ -1,6 +1,8 @@
 # Checks that the baseline writer makes exactly the tool's bytes, so that the
 # benchmark compares like with like. Ranges cross digit-count boundaries and
-# row starts of several remainders modulo 20.
+# row starts of several remainders modulo 20. Both write under a file size
+# cap of 64 MiB, far above these pages: a writer that never stops is killed
+# by SIGXFSZ there, and the check fails.
 foreach(range "0;2000" "95;1234" "99990;100500" "999999000;1000001000" "4294966000;4294967295")
   list(GET range 0 first)
   list(GET range 1 last)
@@ -8,10 +10,11 @@ foreach(range "0;2000" "95;1234" "99990;100500" "999999000;1000001000" "42949660
     file(REMOVE_RECURSE ${WORK_DIR}/${program})
     file(MAKE_DIRECTORY ${WORK_DIR}/${program})
   endforeach()
-  execute_process(COMMAND ${TOOL} ${first} ${last} WORKING_DIRECTORY ${WORK_DIR}/tool
+  set(capped sh -c "ulimit -f 65536 && exec \"$@\"" sh)
+  execute_process(COMMAND ${capped} ${TOOL} ${first} ${last} WORKING_DIRECTORY ${WORK_DIR}/tool
                   RESULT_VARIABLE tool_status)
-  execute_process(COMMAND ${BASELINE} ${first} ${last} WORKING_DIRECTORY ${WORK_DIR}/baseline
-                  RESULT_VARIABLE baseline_status)
+  execute_process(COMMAND ${capped} ${BASELINE} ${first} ${last}
+                  WORKING_DIRECTORY ${WORK_DIR}/baseline RESULT_VARIABLE baseline_status)
   if(NOT tool_status EQUAL 0 OR NOT baseline_status EQUAL 0)
     message(FATAL_ERROR "${first} ${last}: exit statuses ${tool_status} and ${baseline_status}")
   endif()

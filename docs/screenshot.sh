@@ -20,7 +20,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target html_tavu >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && "$root/build/release/html_tavu" 12352 12552)
+(cd "$work" && ulimit -f 1024 && "$root/build/release/html_tavu" 12352 12552)
 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
     --disable-background-networking --disable-component-update --disable-sync \
     --user-data-dir="$work/profile" --hide-scrollbars --window-size=760,356 \

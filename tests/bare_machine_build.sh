@@ -27,7 +27,9 @@ unshare -m bash -euo pipefail -c '
     if [ -e /usr/include/gtest/gtest.h ]; then echo "GoogleTest is still visible" >&2; exit 1; fi
     cd "$BARE_WORK/clone"
     echo "$ $BARE_FIRST_LINE"
-    bash -c "$BARE_FIRST_LINE" >"$BARE_WORK/first.log" 2>&1 ||
+    # Capped at 64 MiB, far above the page and the build: a tool that never
+    # stops writing fails here instead of filling the disk.
+    bash -c "ulimit -f 65536 && $BARE_FIRST_LINE" >"$BARE_WORK/first.log" 2>&1 ||
         { cat "$BARE_WORK/first.log" >&2; echo "FAIL: the first Quick start line" >&2; exit 1; }
     tail -n 1 "$BARE_WORK/first.log"
     size=$(stat -c %s build/release/tavu.html)

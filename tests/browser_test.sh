@@ -2,7 +2,11 @@
 # Opens pages made by the tool in headless Chromium and checks the table the
 # browser built from them (its DOM): one header row and one row per row
 # start, 21 cells in each, the column and row labels, and the characters of
-# printable cells. Usage: browser_test.sh TOOL. Exit 77 means skipped.
+# printable cells. Chromium is started once a page, and two pages hold every
+# check: control codes, digits and ASCII over several rows, and a row that
+# does not start at a multiple of 20, holding the replacement character and
+# a character above U+FFFF. The tool writes under a file size cap of 1 MiB.
+# Usage: browser_test.sh TOOL. Exit 77 means skipped.
 set -euo pipefail
 tool=$(realpath "$1")
 browser=$(command -v chromium || command -v chromium-browser || true)
@@ -16,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 dom_of() {
     local dir=$work/$1-$2
     mkdir "$dir"
-    (cd "$dir" && "$tool" "$1" "$2")
+    (cd "$dir" && ulimit -f 1024 && "$tool" "$1" "$2")
     timeout 120 "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync \
         --user-data-dir="$(mktemp -d "$work/profile.XXXXXX")" --dump-dom "file://$dir/tavu.html" 2>/dev/null
@@ -73,8 +77,5 @@ print(f"First {first}, Last {last}: {len(rows)} rows of 21 cells, labels and cha
 ' "$first" "$last" "$@"
 }
 
-check 60 140 "60=<" "62=>" "65=A" "91=[" "97=a" "126=~"
-check 12352 12460 "12354=あ" "12450=ア"
-check 7 3
-check 0 60 "0=�" "48=0" "57=9"
+check 0 140 "0=�" "48=0" "57=9" "60=<" "62=>" "65=A" "91=[" "97=a" "126=~"
 check 65530 65600 "65533=�" "65536=𐀀"

@@ -56,7 +56,7 @@ fi
 # the Windows test's cases; here a missing wine is a failure, not a skip.
 wine_status=0
 bash "$root/tests/windows_exe_test.sh" "$top/html_tavu.exe" "$work/first/build/release/html_tavu" \
-    "$work/wineprefix" >"$work/wine.log" 2>&1 || wine_status=$?
+    >"$work/wine.log" 2>&1 || wine_status=$?
 if [ "$wine_status" -eq 0 ]; then
     echo "html_tavu.exe from the .zip under wine: as the native tool in $(grep -c '^same:' "$work/wine.log") cases; $(stat -c %s "$top/html_tavu.exe") bytes, stripped; $listing"
 else

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the Windows build under wine beside the native tool and checks that
 # both give the same exit status, the same bytes on standard output and the
-# same tavu.html. Usage: windows_exe_test.sh EXE NATIVE_TOOL WINE_PREFIX.
+# same tavu.html, and that neither writes anything to standard error. Every
+# run writes under a file size cap of 64 MiB. The wine prefix (some 700 MB)
+# is made in a scratch folder and removed at the end.
+# Usage: windows_exe_test.sh EXE NATIVE_TOOL.
 # Exit 77 means skipped: no Windows build, or no wine.
 set -euo pipefail
 exe=$(realpath -m "$1") native=$(realpath -m "$2")
-export WINEPREFIX=$3 WINEDEBUG=-all
 [ -f "$exe" ] || {
     echo "no Windows build at $exe: skipped. Build it first with"
     echo "    cmake --preset windows && cmake --build --preset windows"
@@ -15,7 +17,11 @@ export WINEPREFIX=$3 WINEDEBUG=-all
 command -v wine >/dev/null || { echo "wine is not installed (Debian: apt-get install wine wine64): skipped"; exit 77; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+export WINEPREFIX=$work/wineprefix WINEDEBUG=-all
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+# Made before the cases, so that making it prints nothing into theirs.
+wine wineboot -i >/dev/null 2>&1
+wineserver -w
 failures=0
 
 # Runs one program in a fresh folder; $1 names the folder, $2 sets it up.
@@ -25,7 +31,7 @@ run_in() {
     rm -rf "$dir" && mkdir "$dir"
     [ -z "$setup" ] || (cd "$dir" && eval "$setup")
     local status=0
-    (cd "$dir" && "$@" >stdout 2>/dev/null) || status=$?
+    (cd "$dir" && ulimit -f 65536 && "$@" >stdout 2>stderr) || status=$?
     echo "$status" >"$dir/status"
 }
 
@@ -35,9 +41,18 @@ check() {
     run_in native "$setup" "$native" "$@"
     run_in windows "$setup" wine "$exe" "$@"
     local what="arguments [$*]${setup:+ after '$setup'}"
+    for side in native windows; do
+        if [ -s "$work/$side/stderr" ]; then
+            echo "FAIL $what: the $side tool wrote to standard error:" >&2
+            cat "$work/$side/stderr" >&2
+            failures=$((failures + 1))
+            return
+        fi
+    done
     for file in status stdout tavu.html; do
         if [ -f "$work/native/$file" ] && ! cmp -s "$work/native/$file" "$work/windows/$file"; then
-            echo "FAIL $what: $file differs" >&2
+            echo "FAIL $what: $file differs (status $(cat "$work/native/status") native," \
+                "$(cat "$work/windows/status") under wine)" >&2
             failures=$((failures + 1))
             return
         fi

@@ -1,7 +1,12 @@
 // Structural fuzzing of the page writer: First and Last come from the input
 // (kept a few hundred rows apart at most), the page is written to a file in
 // a scratch folder and read back, and its structure is checked piece by
-// piece. Any departure aborts.
+// piece against the written-out prologue and epilogue and the rules of a
+// row. Any departure aborts. Files are capped at 16 MiB, far above any page
+// it asks for, so a writer that never stops fails instead of filling the
+// disk.
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +21,7 @@
 #include <string_view>
 #include <utility>
 
-#include "page_text.h"
+#include "../page_fixtures.h"
 #include "page_writer.h"
 
 namespace {
@@ -61,6 +66,8 @@ class Reader {
     std::size_t pos_ = 0;
 };
 
+constexpr rlim_t kMaxFileBytes = rlim_t{16} << 20;
+
 std::string read_page() {
     std::ifstream in(kPageFileName, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -78,6 +85,9 @@ void remove_scratch() {
 // The page goes to tavu.html in the current folder, so the fuzzer works in a
 // scratch folder of its own, removed when the run ends.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const rlimit cap{kMaxFileBytes, kMaxFileBytes};
+    // Past the cap a write fails, and the page check below says so.
+    if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &cap) != 0) std::abort();
     if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) std::abort();
     std::atexit(remove_scratch);
     return 0;
@@ -96,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     require(write_page(first, last) == PageOutcome::written, "page written");
     Reader page(read_page());
-    page.expect_text(kPagePrologue, "prologue");
+    page.expect_text(fixture::prologue, "prologue");
     std::uint64_t rows = 0;
     for (std::uint64_t start = first; start < last; start += 20, ++rows) {
         page.expect("<TR ALIGN=\"right\"><TD>", "row start");
@@ -118,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint64_t expected_rows = first < last ? (std::uint64_t{last} - first + 19) / 20 : 0;
     require(rows == expected_rows, "row count");
-    page.expect_text(kPageEpilogue, "epilogue");
+    page.expect_text(fixture::epilogue, "epilogue");
     require(page.at_end(), "nothing after the epilogue");
     return 0;
 }
