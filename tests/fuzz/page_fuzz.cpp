@@ -5,7 +5,6 @@
 // row. Any departure aborts. Files are capped at 16 MiB, far above any page
 // it asks for, so a writer that never stops fails instead of filling the
 // disk.
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -85,9 +84,10 @@ void remove_scratch() {
 // The page goes to tavu.html in the current folder, so the fuzzer works in a
 // scratch folder of its own, removed when the run ends.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A write past the cap raises SIGXFSZ, which libFuzzer reports as "file
+    // size exceeded", failing the run.
     const rlimit cap{kMaxFileBytes, kMaxFileBytes};
-    // Past the cap a write fails, and the page check below says so.
-    if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &cap) != 0) std::abort();
+    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) std::abort();
     if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) std::abort();
     std::atexit(remove_scratch);
     return 0;
