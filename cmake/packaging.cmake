@@ -10,6 +10,25 @@ set(TAVU_PACKAGE_NAME html-tavu)
 set(TAVU_CONTACT "html_tavu developers <html-tavu@users.noreply.invalid>")
 set(TAVU_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TAVU_PACKAGE_NAME})
 
+# Before anything is installed: which of the install's folders are missing,
+# and so will be made by it (cmake/uninstall_script.cmake).
+install(CODE "set(tavu_folders . ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATAROOTDIR}
+                  ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_MANDIR}/man1
+                  ${CMAKE_INSTALL_DATAROOTDIR}/doc ${TAVU_DOC_DIR})")
+install(CODE [[
+  set(tavu_made_folders "")
+  foreach(folder IN LISTS tavu_folders)
+    set(path "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+    if(NOT folder STREQUAL ".")
+      string(APPEND path "/${folder}")
+    endif()
+    if(NOT IS_DIRECTORY "${path}")
+      # Deepest first, as they must be removed.
+      list(PREPEND tavu_made_folders "${path}")
+    endif()
+  endforeach()
+]])
+
 install(TARGETS html_tavu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (cmake --install --strip, and the packages) also drops
 # the compilers' names and versions, the .comment section, as Debian's own
@@ -53,6 +72,9 @@ function(tavu_install_compressed source destination)
 endfunction()
 tavu_install_compressed(${PROJECT_SOURCE_DIR}/docs/html_tavu.1 ${CMAKE_INSTALL_MANDIR}/man1)
 tavu_install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${TAVU_DOC_DIR})
+# Last of the install rules: it sees every file installed.
+install(CODE "set(tavu_uninstall_script \"${PROJECT_BINARY_DIR}/uninstall.sh\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/uninstall_script.cmake)
 
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_PACKAGE_NAME ${TAVU_PACKAGE_NAME})

@@ -2,7 +2,10 @@
 # Installs the tool from a build folder into a scratch prefix, then makes
 # the .deb and .tar.gz packages and checks that each holds the same files:
 # the executable, the compressed man page, and the copyright file and
-# compressed changelog in the package's documentation folder.
+# compressed changelog in the package's documentation folder. Then, as root,
+# installs into the real /usr/local, seen through a private overlay so that
+# nothing outside this test changes, and checks that the uninstall script
+# the install wrote leaves /usr/local as it was.
 # Usage: package_test.sh BUILD_DIR. Exit 77 means skipped.
 set -euo pipefail
 build=$1
@@ -11,6 +14,7 @@ trap 'rm -rf "$work"' EXIT
 files=(bin/html_tavu share/man/man1/html_tavu.1.gz share/doc/html-tavu/copyright
     share/doc/html-tavu/changelog.gz)
 
+build=$(realpath "$build")
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in "${files[@]}"; do
     [ -f "$work/prefix/$file" ] || { echo "cmake --install did not put $file" >&2; exit 1; }
@@ -33,3 +37,25 @@ top=$(basename "$work"/packages/*.tar.gz .tar.gz)
 [ "$tgz_files" = "$(sed "s|^|$top/|" <<<"$wanted")" ] ||
     { echo "the .tar.gz holds:" >&2; echo "$tgz_files" >&2; exit 1; }
 echo "installed and packaged the same ${#files[@]} files: $(cd "$work/packages" && ls *.deb *.tar.gz | paste -sd' ')"
+
+if ! unshare -m true 2>/dev/null; then
+    echo "installing into /usr/local needs root (unshare -m): skipped"
+    exit 77
+fi
+mkdir "$work/overlay"
+unshare -m bash -euo pipefail -c '
+    build=$0 over=$1
+    mkdir "$over/upper" "$over/work"
+    mount -t overlay overlay -o "lowerdir=/usr/local,upperdir=$over/upper,workdir=$over/work" /usr/local
+    listing() { find /usr/local -xdev -printf "%p %y %m\n" | sort; }
+    before=$(listing)
+    cmake --install "$build" --prefix /usr/local --strip >/dev/null
+    added=$(diff <(echo "$before") <(listing) | grep -c "^>" || true)
+    sh "$build/uninstall.sh"
+    if [ "$(listing)" != "$before" ]; then
+        diff <(echo "$before") <(listing) >&2 || true
+        echo "uninstall.sh left /usr/local changed" >&2
+        exit 1
+    fi
+    echo "/usr/local: the install added $added entries, uninstall.sh removed them all"
+' "$build" "$work/overlay"
