@@ -174,6 +174,10 @@ int start_tool(const Launch& launch, const std::string& capture_dir) {
         throw std::runtime_error("pipe failed");
     const rlimit file_size{static_cast<rlim_t>(launch.max_file_bytes),
                            static_cast<rlim_t>(launch.max_file_bytes)};
+    // No run takes a second of processor time: one that loops without
+    // writing is ended by the kernel after 30 s, and its test fails, rather
+    // than hanging the test and outliving it.
+    const rlimit processor_seconds{30, 30};
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -183,6 +187,7 @@ int start_tool(const Launch& launch, const std::string& capture_dir) {
         if (!redirect_to_file(err_path(capture_dir), STDERR_FILENO) ||
             !redirect_output(launch.output, capture_dir, pipe_ends[1]) ||
             chdir(launch.dir.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &file_size) != 0 ||
+            setrlimit(RLIMIT_CPU, &processor_seconds) != 0 ||
             !add_environment(launch.environment) || (drop && !drop_privileges()))
             _exit(127);
         execve(executable.c_str(), argv.data(), environ);
