@@ -20,6 +20,7 @@ empty=$root/build/bench/bench/empty_program
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
+small=  # the count of `0 1000`, which the budgets include
 
 needed=$(readelf -d "$tool" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd' ')
 if [ "$needed" = "libc.so.6" ]; then
@@ -35,6 +36,7 @@ while read -r budget args; do
     rm -f "$work/tavu.html"
     # shellcheck disable=SC2086 # the arguments are words on purpose
     count=$(instructions "$work" "$tool" $args)
+    [ "$args" != "0 1000" ] || small=$count
     verdict=$(awk -v c="$count" -v b="$budget" 'BEGIN { printf "%.3f %s", c / b, (c > b * 1.10) ? "OVER" : "ok" }')
     printf '%-34s %12s %12s %8s\n' "html_tavu $args" "$count" "$budget" "${verdict% *}"
     if [ "${verdict#* }" = OVER ]; then
@@ -43,9 +45,8 @@ while read -r budget args; do
     fi
 done <bench/instruction_budgets.txt
 
+[ -n "$small" ] || { echo "FAIL: bench/instruction_budgets.txt must hold the run 0 1000" >&2; exit 1; }
 floor=$(instructions "$work" "$empty")
-rm -f "$work/tavu.html"
-small=$(instructions "$work" "$tool" 0 1000)
 ratio=$(awk -v s="$small" -v f="$floor" 'BEGIN { printf "%.2f", s / f }')
 echo "html_tavu 0 1000: $small instructions, $ratio times an empty program's $floor (at most 1.5)"
 awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }' || {

@@ -2,7 +2,7 @@
 # compiler's unwinder (libgcc_s) at run time, only the C library: it throws
 # no exception, asks no type at run time and takes no memory from the heap.
 # Loading and binding libstdc++ at start (-z now binds every symbol) costs
-# ten times what writing a page of a thousand values does, so the tool's
+# ten times a whole run of `html_tavu 0 1000` without it, so the tool's
 # code is built without exceptions and run-time type information, and the
 # link keeps only the libraries whose symbols are used. Tests, benchmarks
 # and fuzzers link this code too, and may use both in their own.

@@ -19,36 +19,35 @@ static_assert(kPageBufferBytes >= kPagePrologue.size() && kPageBufferBytes >= kP
 // write. Untouched, the pages of a static buffer cost nothing either.
 char page_buffer[kPageBufferBytes];
 
-// Collects the page in one fixed buffer and hands it to the file a buffer at
-// a time.
+// Collects the page in page_buffer and hands it to the file a buffer at a
+// time.
 class PageBuffer {
   public:
     explicit PageBuffer(PageFile& file) : file_(file) {}
 
     bool append(std::string_view text) {
         if (kPageBufferBytes - used_ < text.size() && !flush()) return false;
-        std::memcpy(buffer_ + used_, text.data(), text.size());
+        std::memcpy(page_buffer + used_, text.data(), text.size());
         used_ += text.size();
         return true;
     }
 
     bool append_rows(TableRows& rows) {
         for (;;) {
-            used_ += rows.fill(buffer_ + used_, kPageBufferBytes - used_);
+            used_ += rows.fill(page_buffer + used_, kPageBufferBytes - used_);
             if (rows.done()) return true;
             if (!flush()) return false;
         }
     }
 
     bool flush() {
-        const bool written = file_.write(buffer_, used_);
+        const bool written = file_.write(page_buffer, used_);
         used_ = 0;
         return written;
     }
 
   private:
     PageFile& file_;
-    char* const buffer_ = page_buffer;
     std::size_t used_ = 0;
 };
 

@@ -8,13 +8,12 @@
 # the install wrote leaves /usr/local as it was.
 # Usage: package_test.sh BUILD_DIR. Exit 77 means skipped.
 set -euo pipefail
-build=$1
+build=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 files=(bin/html_tavu share/man/man1/html_tavu.1.gz share/doc/html-tavu/copyright
     share/doc/html-tavu/changelog.gz)
 
-build=$(realpath "$build")
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in "${files[@]}"; do
     [ -f "$work/prefix/$file" ] || { echo "cmake --install did not put $file" >&2; exit 1; }
