@@ -1,9 +1,9 @@
-// Every run of the built tool, in one table: what stands at tavu.html
-// before the run, the arguments, the exit status or signal, standard output
-// and standard error byte for byte, and what tavu.html holds afterwards.
-// Standard error must stay empty in every row: every message goes to
-// standard output. Everything that needs a real process is here and
-// nowhere else; the rules behind the pages are tested in-process.
+// Every run of the built tool, in one table: the arguments, what stands at
+// tavu.html before the run, the exit status or signal, standard output byte
+// for byte, and what tavu.html holds afterwards. Standard error must stay
+// empty in every row: every message goes to standard output. Everything
+// that needs a real process is here and nowhere else; the rules behind the
+// pages are tested in-process.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "page_fixtures.h"
@@ -40,17 +41,22 @@ enum class Before {
 
 // What tavu.html holds after the run.
 struct Page {
-    enum Kind { fixture, untouched, none, prefix } kind;
+    enum Kind { fixture, untouched, none, beginning } kind;
     const std::string* bytes = nullptr;  // for fixture
-    // For prefix: the beginning of the page for First 0 and this Last, of
-    // exactly `size` bytes, or of at least `size` bytes and short of the
-    // whole page when `at_least`.
+    // For beginning: the first `size` bytes of the page for First 0 and this
+    // Last, or, when `at_least`, its first `size` bytes or more.
     std::uint64_t last = 0;
-    std::uint64_t size = 0;
+    std::size_t size = 0;
     bool at_least = false;
 };
 
 Page written(const std::string& bytes) { return {Page::fixture, &bytes}; }
+Page first_bytes_of_page_to(std::uint64_t last, std::size_t size) {
+    return {Page::beginning, nullptr, last, size, false};
+}
+Page at_least_first_bytes_of_page_to(std::uint64_t last, std::size_t size) {
+    return {Page::beginning, nullptr, last, size, true};
+}
 const Page kUntouched{Page::untouched};
 const Page kNone{Page::none};
 
@@ -59,78 +65,131 @@ struct Ending {
     bool by_signal;
     int number;  // exit status or signal
 };
-Ending exit_status(int status) { return {false, status}; }
 
-constexpr std::uint64_t kInterruptAfter = std::uint64_t{1} << 20;
+constexpr std::size_t kInterruptAfter = std::size_t{1} << 20;
 
+// One run and what it must leave. A row names its arguments, how the run
+// ends, its standard output and the page; the rest it names only where it
+// differs from the usual: nothing at tavu.html before the run, standard
+// output to a file, the tests' file size cap, no interrupt, an argument
+// vector led by the tool's name. Standard error must be empty in every
+// run: every message goes to standard output.
 struct Row {
+    Row(const char* row_name, std::vector<std::string> row_args)
+        : name(row_name), args(std::move(row_args)) {}
+
+    Row& exits(int status) {
+        ending = Ending{false, status};
+        return *this;
+    }
+    Row& killed_by(int signal) {
+        ending = Ending{true, signal};
+        return *this;
+    }
+    Row& out(std::string text) {
+        standard_output = std::move(text);
+        return *this;
+    }
+    Row& leaves(Page kept) {
+        page = kept;
+        return *this;
+    }
+
+    Row& over(Before what_stands) {
+        before = what_stands;
+        return *this;
+    }
+    Row& standard_output_to(Output where) {
+        output = where;
+        return *this;
+    }
+    Row& limit(std::uint64_t bytes) {
+        max_file_bytes = bytes;
+        return *this;
+    }
+    Row& interrupted_once_written(std::size_t bytes) {
+        interrupt_after = bytes;
+        return *this;
+    }
+    Row& without_argument_vector() {
+        empty_argv = true;
+        return *this;
+    }
+
     const char* name;
     std::vector<std::string> args;
-    Before before;
-    Ending ending;
-    std::optional<std::string> out;  // none when standard output is not a file
-    std::string err;
-    Page page;
-    // Rarer settings.
+    std::optional<Ending> ending;
+    std::optional<std::string> standard_output;  // given when it goes to a file
+    std::optional<Page> page;
+
+    Before before = Before::nothing;
     Output output = Output::captured;
     std::uint64_t max_file_bytes = kMaxTestFileBytes;
-    bool interrupt = false;  // SIGINT once the page holds kInterruptAfter bytes
+    std::size_t interrupt_after = 0;  // SIGINT once the page holds this much
     bool empty_argv = false;
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-// One row a run, its fields in the order of Row, laid out by hand.
+// A row a run: its arguments and settings, then, indented, how it ends, its
+// standard output and what it leaves at tavu.html.
 // clang-format off
 const std::vector<Row> kRows = {
-    // name, arguments, before the run, ending, standard output, standard error, page
-    {"no arguments", {}, Before::older_page, exit_status(1), kUsage, "", kUntouched},
-    {"First alone", {"0"}, Before::nothing, exit_status(1), kUsage, "", kNone},
+    Row("no arguments", {}).over(Before::older_page)
+        .exits(1).out(kUsage).leaves(kUntouched),
+    Row("First alone", {"0"})
+        .exits(1).out(kUsage).leaves(kNone),
     // execve with no argument vector: argc is 0 (or 1, where the kernel
     // supplies an empty argv[0]).
-    {"empty argument vector", {}, Before::nothing, exit_status(1), kUsage, "", kNone,
-     Output::captured, kMaxTestFileBytes, false, true},
-    {"worked example", {"0", "20"}, Before::nothing, exit_status(0), "", "",
-     written(fixture::page_0_20)},
-    {"arguments after the second are ignored", {"5", "30", "7", "--help"}, Before::nothing,
-     exit_status(0), "", "", written(fixture::page_5_30)},
+    Row("empty argument vector", {}).without_argument_vector()
+        .exits(1).out(kUsage).leaves(kNone),
+    Row("worked example", {"0", "20"})
+        .exits(0).out("").leaves(written(fixture::page_0_20)),
+    Row("arguments after the second are ignored", {"5", "30", "7", "--help"})
+        .exits(0).out("").leaves(written(fixture::page_5_30)),
+    // 5 and 30 only if the blanks are skipped, the sign is taken and the
+    // "-" counts back from 2^32: 4294967296 - 4294967266 is 30.
+    Row("blanks, signs and wrap-around", {" \t+5x", "-4294967266"})
+        .exits(0).out("").leaves(written(fixture::page_5_30)),
     // -5 is 4294967291, not below 100: no rows.
-    {"signs and blanks", {"-5", " \t+100abc"}, Before::nothing, exit_status(0), "", "",
-     written(fixture::page_no_rows)},
-    {"an older, larger page is replaced", {"10", "11"}, Before::older_page, exit_status(0), "", "",
-     written(fixture::page_10_11)},
+    Row("First not below Last", {"-5", "100"})
+        .exits(0).out("").leaves(written(fixture::page_no_rows)),
+    Row("an older, larger page is replaced", {"10", "11"}).over(Before::older_page)
+        .exits(0).out("").leaves(written(fixture::page_10_11)),
 
-    {"a folder in the way", {"0", "20"}, Before::folder, exit_status(50), kNotCreated, "",
-     kUntouched},
-    {"a link into a missing folder", {"0", "20"}, Before::link_to_missing_folder, exit_status(50),
-     kNotCreated, "", kNone},
-    {"a read-only older page", {"0", "20"}, Before::read_only_older_page, exit_status(50),
-     kNotCreated, "", kUntouched},
-    {"a folder without write permission", {"0", "20"}, Before::folder_without_write_permission,
-     exit_status(50), kNotCreated, "", kNone},
-    {"a full disk", {"0", "20"}, Before::link_to_dev_full, exit_status(51), kNotWritten, "",
-     kUntouched},
+    Row("a folder in the way", {"0", "20"}).over(Before::folder)
+        .exits(50).out(kNotCreated).leaves(kUntouched),
+    Row("a link into a missing folder", {"0", "20"}).over(Before::link_to_missing_folder)
+        .exits(50).out(kNotCreated).leaves(kNone),
+    Row("a read-only older page", {"0", "20"}).over(Before::read_only_older_page)
+        .exits(50).out(kNotCreated).leaves(kUntouched),
+    Row("a folder without write permission", {"0", "20"})
+        .over(Before::folder_without_write_permission)
+        .exits(50).out(kNotCreated).leaves(kNone),
+    Row("a full disk", {"0", "20"}).over(Before::link_to_dev_full)
+        .exits(51).out(kNotWritten).leaves(kUntouched),
     // SIGXFSZ is ignored: the write past the limit fails instead.
-    {"a file size limit cuts the page", {"0", "4294967295"}, Before::nothing, exit_status(51),
-     kNotWritten, "", Page{Page::prefix, nullptr, 4294967295, 100000, false},
-     Output::captured, 100000},
+    Row("a file size limit cuts the page", {"0", "4294967295"}).limit(100000)
+        .exits(51).out(kNotWritten).leaves(first_bytes_of_page_to(4294967295, 100000)),
     // Nothing catches an interrupt: the run ends by it, and the page keeps
     // what had reached it.
-    {"an interrupt", {"0", "4294967295"}, Before::nothing, {true, SIGINT}, "", "",
-     Page{Page::prefix, nullptr, 4294967295, kInterruptAfter, true},
-     Output::captured, kMaxTestFileBytes, true},
+    Row("an interrupt", {"0", "4294967295"}).interrupted_once_written(kInterruptAfter)
+        .killed_by(SIGINT).out("")
+        .leaves(at_least_first_bytes_of_page_to(4294967295, kInterruptAfter)),
 
     // A message that cannot be shown changes neither the status nor the page.
-    {"standard output closed, usage", {"0"}, Before::nothing, exit_status(1), std::nullopt, "",
-     kNone, Output::closed},
+    Row("standard output closed, usage", {"0"}).standard_output_to(Output::closed)
+        .exits(1).leaves(kNone),
     // The page file may then get descriptor 1; nothing else may write there.
-    {"standard output closed, a page", {"0", "20"}, Before::nothing, exit_status(0), std::nullopt,
-     "", written(fixture::page_0_20), Output::closed},
-    {"standard output full", {"0", "20"}, Before::folder, exit_status(50), std::nullopt, "",
-     kUntouched, Output::full},
+    Row("standard output closed, a page", {"0", "20"}).standard_output_to(Output::closed)
+        .exits(0).leaves(written(fixture::page_0_20)),
+    Row("standard output full", {"0", "20"}).over(Before::folder)
+        .standard_output_to(Output::full)
+        .exits(50).leaves(kUntouched),
     // SIGPIPE is ignored: the write to the pipe fails instead.
-    {"standard output a pipe nobody reads", {"0", "20"}, Before::link_to_dev_full,
-     exit_status(51), std::nullopt, "", kUntouched, Output::broken_pipe},
+    Row("standard output a pipe nobody reads", {"0", "20"}).over(Before::link_to_dev_full)
+        .standard_output_to(Output::broken_pipe)
+        .exits(51).leaves(kUntouched),
 };
 // clang-format on
 
@@ -212,17 +271,15 @@ class ToolRuns : public testing::TestWithParam<Row> {
                     EXPECT_EQ(read_file(page_path()), kOlderPage);
                 }
                 return;
-            case Page::prefix: {
+            case Page::beginning: {
                 const std::string kept = read_file(page_path());
                 if (page.at_least) {
                     EXPECT_GE(kept.size(), page.size);
+                    expect_prefix_of(kept, reference_page(0, page.last, kept.size()));
                 } else {
-                    EXPECT_EQ(kept.size(), page.size);
+                    expect_same_page(kept,
+                                     reference_page(0, page.last, page.size).substr(0, page.size));
                 }
-                // A little more of the page than was kept, and no more.
-                const std::string whole = reference_page(0, page.last, kept.size());
-                EXPECT_LT(kept.size(), whole.size()) << "the whole page was written";
-                expect_prefix_of(kept, whole);
                 return;
             }
         }
@@ -233,6 +290,9 @@ class ToolRuns : public testing::TestWithParam<Row> {
 
 TEST_P(ToolRuns, EndAsTheRowSays) {
     const Row& row = GetParam();
+    ASSERT_TRUE(row.ending && row.page) << "the row must say how the run ends and what it leaves";
+    ASSERT_EQ(row.standard_output.has_value(), row.output == Output::captured)
+        << "the row must give standard output exactly when it goes to a file";
     Launch launch;
     launch.dir = run_dir();
     launch.args = row.args;
@@ -243,16 +303,16 @@ TEST_P(ToolRuns, EndAsTheRowSays) {
     launch.copy_dir = scratch_.path();
 
     const int pid = start_tool(launch, capture_dir());
-    if (row.interrupt) interrupt_once_written(pid, kInterruptAfter);
+    if (row.interrupt_after != 0) interrupt_once_written(pid, row.interrupt_after);
     const ToolRun result = finish_tool(pid, capture_dir());
 
-    EXPECT_EQ(!result.exited, row.ending.by_signal) << "status or signal " << result.status;
-    EXPECT_EQ(result.status, row.ending.number);
-    if (row.out) {
-        EXPECT_EQ(result.out, *row.out);
+    EXPECT_EQ(!result.exited, row.ending->by_signal) << "status or signal " << result.status;
+    EXPECT_EQ(result.status, row.ending->number);
+    if (row.standard_output) {
+        EXPECT_EQ(result.out, *row.standard_output);
     }
-    EXPECT_EQ(result.err, row.err);
-    expect_page(row.before, row.page);
+    EXPECT_EQ(result.err, "");
+    expect_page(row.before, *row.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolRuns, testing::ValuesIn(kRows),
