@@ -50,6 +50,8 @@ unshare -m bash -euo pipefail -c '
     before=$(listing)
     cmake --install "$build" --prefix /usr/local --strip >/dev/null
     added=$(diff <(echo "$before") <(listing) | grep -c "^>" || true)
+    # Else the check below would pass for an install that put nothing here.
+    [ "$added" -ge 4 ] || { echo "the install added $added entries to /usr/local" >&2; exit 1; }
     sh "$build/uninstall.sh"
     if [ "$(listing)" != "$before" ]; then
         diff <(echo "$before") <(listing) >&2 || true

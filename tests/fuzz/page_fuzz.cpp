@@ -107,8 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(write_page(first, last) == PageOutcome::written, "page written");
     Reader page(read_page());
     page.expect_text(fixture::prologue, "prologue");
-    std::uint64_t rows = 0;
-    for (std::uint64_t start = first; start < last; start += 20, ++rows) {
+    // The rows are read for the row starts the rules give: a page with fewer
+    // rows fails at a row start, one with more at the epilogue.
+    for (std::uint64_t start = first; start < last; start += 20) {
         page.expect("<TR ALIGN=\"right\"><TD>", "row start");
         page.expect_number(start, "row label");
         page.expect("</TD>", "row label end");
@@ -126,8 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(breaks == 1, "one break per row");
         page.expect("</TR>\r\n", "row end");
     }
-    const std::uint64_t expected_rows = first < last ? (std::uint64_t{last} - first + 19) / 20 : 0;
-    require(rows == expected_rows, "row count");
     page.expect_text(fixture::epilogue, "epilogue");
     require(page.at_end(), "nothing after the epilogue");
     return 0;
