@@ -1,8 +1,8 @@
 // Checks the row engine (TableRows) against plain formatting (format_row)
 // for every row start below 2^32 and every place a block can start modulo
 // 100: all the states its stepping can be in. A full run compares about
-// 10.4 TB of rows and takes about twenty minutes on two cores; a slice
-// takes seconds. On the first difference it prints the First and Last that
+// 10.4 TB of rows and takes 12 to 15 minutes on two cores; a slice takes
+// seconds. On the first difference it prints the First and Last that
 // show it (the tool itself, run with them, writes the same rows) and the
 // row, and fails.
 //
