@@ -35,6 +35,15 @@ run_in() {
     echo "$status" >"$dir/status"
 }
 
+# Whether the two sides left the same thing at a path: nothing on both,
+# folders on both, or files of the same bytes.
+same_on_both_sides() {
+    local native=$work/native/$1 windows=$work/windows/$1
+    if [ ! -e "$native" ] && [ ! -e "$windows" ]; then return 0; fi
+    if [ -d "$native" ] && [ -d "$windows" ]; then return 0; fi
+    [ -f "$native" ] && [ -f "$windows" ] && cmp -s "$native" "$windows"
+}
+
 check() {
     local setup=$1
     shift
@@ -50,7 +59,7 @@ check() {
         fi
     done
     for file in status stdout tavu.html; do
-        if [ -f "$work/native/$file" ] && ! cmp -s "$work/native/$file" "$work/windows/$file"; then
+        if ! same_on_both_sides "$file"; then
             echo "FAIL $what: $file differs (status $(cat "$work/native/status") native," \
                 "$(cat "$work/windows/status") under wine)" >&2
             failures=$((failures + 1))
