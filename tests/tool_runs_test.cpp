@@ -72,8 +72,7 @@ constexpr std::size_t kInterruptAfter = std::size_t{1} << 20;
 // ends, its standard output and the page; the rest it names only where it
 // differs from the usual: nothing at tavu.html before the run, standard
 // output to a file, the tests' file size cap, no interrupt, an argument
-// vector led by the tool's name. Standard error must be empty in every
-// run: every message goes to standard output.
+// vector led by the tool's name.
 struct Row {
     Row(const char* row_name, std::vector<std::string> row_args)
         : name(row_name), args(std::move(row_args)) {}
