@@ -2,12 +2,14 @@
 // cases compare them with rows made one by one by format_row where that is
 // most likely to go wrong: where numbers gain a digit, where stems carry, at
 // the top of the range, and for row starts of every remainder modulo 20.
+// And fill() keeps within the room it is given, for every room size.
 #include "table_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,8 @@ void expect_same_as_plain(std::uint64_t first, std::uint64_t last) {
     const std::string expected = reference_page(first, last);
     const auto f = static_cast<std::uint32_t>(first);
     const auto l = static_cast<std::uint32_t>(last);
-    // The smallest capacity takes one block or row at a time.
+    // kLargestPiece is the least room that always takes the next piece: a
+    // block, or as many single rows as fit.
     for (const std::size_t capacity : {TableRows::kLargestPiece, std::size_t{1} << 16})
         expect_same_page(page_from_rows(f, l, capacity, expected.size()), expected);
 }
@@ -73,9 +76,10 @@ TEST(TableRows, BlocksAtMultiplesOfAHundred) {
 }
 
 // Row starts near 4294967295 run on past it without wrapping, and every run
-// ends: Last 4294967295 with First at every remainder, and the largest First.
+// ends: Last 4294967295 with twenty Firsts in a row, one of each remainder
+// modulo 20, and the largest First.
 TEST(TableRows, TheTopOfTheRange) {
-    for (std::uint64_t first = 4294967295U - 450; first < 4294967296U; first += 37)
+    for (std::uint64_t first = 4294967295U - 450; first < 4294967295U - 430; ++first)
         expect_same_as_plain(first, 4294967295U);
     expect_same_as_plain(4294967295U, 4294967295U);
     expect_same_as_plain(4294967294U, 4294967295U);
@@ -88,5 +92,88 @@ TEST(TableRows, RowsCountedFromTheLast) {
 }
 
 TEST(TableRows, ALongRun) { expect_same_as_plain(0, 250000); }
+
+// fill() is told how much room it has and must put no byte past it. The room
+// is followed by guard bytes that every build checks: the sanitizers would
+// not see bytes put there, inside the allocation.
+struct FillRange {
+    std::uint64_t first;
+    std::uint64_t last;
+};
+
+void PrintTo(const FillRange& range, std::ostream* os) {
+    *os << "First " << range.first << ", Last " << range.last;
+}
+
+// In every digit zone, four rows, which fill() puts one by one (a block is
+// five rows), and from three digits on (a block's numbers need a stem) two
+// blocks, the second stepped from the first, then a row; and across every
+// power of ten, where fill() puts rows one by one around the change and
+// blocks after it. The ten-digit ranges hold the largest row and block,
+// kMaxRowBytes and kLargestPiece bytes, whose room a one-byte overclaim
+// exceeds; the last range runs past 4294967295.
+std::vector<FillRange> fill_ranges() {
+    std::vector<FillRange> ranges;
+    for (std::uint64_t power = 1; power <= 1000000000; power *= 10) {
+        const std::uint64_t in_zone = 2 * power + 7;
+        ranges.push_back({in_zone, in_zone + 4 * kCellsPerRow});
+        if (power >= 100) ranges.push_back({in_zone, in_zone + 11 * kCellsPerRow});
+        const std::uint64_t across = power == 10 ? 0 : power - 45;
+        if (power >= 10) ranges.push_back({across, across + 11 * kCellsPerRow});
+    }
+    ranges.push_back({4294967295U - 11 * kCellsPerRow, 4294967295U});
+    return ranges;
+}
+
+class FillBound : public testing::TestWithParam<FillRange> {};
+
+// Every room size from 0 to a block and a row: at one of them, a piece told
+// of one byte more room than it has puts that byte past the room's end.
+// Each call after the first starts with the same room again, so stepped
+// blocks and the rows after blocks meet every size too.
+TEST_P(FillBound, NoByteBeyondTheRoomAtAnySize) {
+    const FillRange range = GetParam();
+    const std::string expected = reference_page(range.first, range.last);
+    const std::string expected_rows =
+        expected.substr(fixture::prologue.size(),
+                        expected.size() - fixture::prologue.size() - fixture::epilogue.size());
+    constexpr char kGuard = '\x5a';
+    constexpr std::size_t kLargestRoom = TableRows::kLargestPiece + kMaxRowBytes;
+    // Once past the room's end, a fill() that reckons its room by what is
+    // left may take every row that remains: the guard has room for them all.
+    std::vector<char> buffer(kLargestRoom + expected_rows.size());
+
+    for (std::size_t size = 0; size <= kLargestRoom; ++size) {
+        TableRows rows(static_cast<std::uint32_t>(range.first),
+                       static_cast<std::uint32_t>(range.last));
+        std::string made;
+        while (!rows.done()) {
+            std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(size), buffer.end(), kGuard);
+            const std::size_t written = rows.fill(buffer.data(), size);
+            ASSERT_LE(written, size) << "room of " << size << " bytes";
+            ASSERT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(size),
+                                    buffer.end(), [](char c) { return c == kGuard; }))
+                << "bytes put past room of " << size << " bytes";
+            if (written == 0) break;
+            made.append(buffer.data(), written);
+        }
+        SCOPED_TRACE("room of " + std::to_string(size) + " bytes");
+        if (rows.done()) {
+            expect_same_page(made, expected_rows);
+        } else {
+            EXPECT_LT(size, TableRows::kLargestPiece) << "no progress with room to spare";
+            expect_prefix_of(made, expected_rows);
+            EXPECT_EQ(expected_rows.compare(made.size(), kRowLabelOpen.size(), kRowLabelOpen), 0)
+                << "stopped inside a row";
+        }
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, FillBound, testing::ValuesIn(fill_ranges()),
+                         [](const testing::TestParamInfo<FillRange>& info) {
+                             return "From" + std::to_string(info.param.first) + "To" +
+                                    std::to_string(info.param.last);
+                         });
 
 }  // namespace
