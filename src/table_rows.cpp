@@ -46,8 +46,11 @@ std::size_t TableRows::fill(char* room, std::size_t size) {
     char* const end = room + size;
     while (!done()) {
         const bool block = block_applies();
-        const std::size_t most = block ? kLargestPiece : kMaxRowBytes;
-        if (static_cast<std::size_t>(end - out) < most) break;
+        // Compared signed, so that were a piece ever put past the room's
+        // end, the room left would be negative and stop the loop, rather
+        // than huge and let it write on.
+        const auto most = static_cast<std::ptrdiff_t>(block ? kLargestPiece : kMaxRowBytes);
+        if (end - out < most) break;
         out = block ? put_block(out) : put_row(out);
     }
     assert(out != room || done() || size < kLargestPiece);

@@ -4,7 +4,8 @@
 // 10.4 TB of rows and takes 12 to 15 minutes on two cores; a slice takes
 // seconds. On the first difference it prints the First and Last that
 // show it (the tool itself, run with them, writes the same rows) and the
-// row, and fails.
+// row, and fails; so it does if the engine ever writes more than the room
+// it was given.
 //
 // Usage: row_check [--from N] [--below N] [--alignment A] [--threads T]
 //   --from, --below  the row starts to check (default: 0 up to 4294967295,
@@ -223,6 +224,10 @@ bool check(const Work& work, const Options& options, std::vector<char>& room) {
                 engine.filled_once ? kPageBufferBytes : kPageBufferBytes - kPagePrologue.size();
             engine.filled_once = true;
             const std::size_t made = engine.rows.fill(room.data(), size);
+            if (made > size) {
+                report_failure(engine, last, "the engine wrote past the room it was given");
+                return false;
+            }
             if (made == 0) {
                 report_failure(engine, last, "the engine made nothing in a whole buffer");
                 return false;
@@ -306,7 +311,10 @@ int main(int argc, char** argv) {
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < options.threads; ++t) {
         workers.emplace_back([&] {
-            std::vector<char> room(kPageBufferBytes);
+            // Room for one more piece past the buffer: an engine that puts a
+            // piece past its room's end is reported, not left to overwrite
+            // the heap.
+            std::vector<char> room(kPageBufferBytes + TableRows::kLargestPiece);
             for (std::size_t i = next++; i < work.size() && !found_difference; i = next++)
                 if (!check(work[i], options, room)) return;
         });

@@ -139,8 +139,8 @@ TEST_P(FillBound, NoByteBeyondTheRoomAtAnySize) {
                         expected.size() - fixture::prologue.size() - fixture::epilogue.size());
     constexpr char kGuard = '\x5a';
     constexpr std::size_t kLargestRoom = TableRows::kLargestPiece + kMaxRowBytes;
-    // Once past the room's end, a fill() that reckons its room by what is
-    // left may take every row that remains: the guard has room for them all.
+    // A fill() that has once put a piece past the room's end may go on and
+    // put every row that remains: the guard has room for them all.
     std::vector<char> buffer(kLargestRoom + expected_rows.size());
 
     for (std::size_t size = 0; size <= kLargestRoom; ++size) {
