@@ -1,18 +1,22 @@
-// The page writer against a stand-in page file: no write is larger than
-// the page buffer, for pages of every digit count; and whichever write
-// fails, the writer stops there, always closes the file once, keeps a
-// prefix of the page, and reports the failure; a failed close is reported
-// too.
+// The page writer against a stand-in page file: at every room a buffer can
+// have left when it is written out, no write is larger than the page buffer
+// and the bytes are the reference's; and whichever write fails, the writer
+// stops there, always closes the file once, keeps a prefix of the page, and
+// reports the failure; a failed close is reported too.
 #include "page_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "page_fixtures.h"
+#include "page_text.h"
 #include "table_rows.h"
 #include "test_support.h"
 
@@ -75,65 +79,237 @@ class FailingPageFile final : public PageFile {
     std::size_t max_bytes_;
 };
 
-// The rows are told how much room the page buffer has left. Told of more,
-// they may put a block or row that does not fit, past the buffer's end: the
-// write that follows is then larger than the buffer, and in the sanitizer
-// build AddressSanitizer stops the test at the bytes past it. Where the
-// buffers end among the rows decides how much overstated room shows, so
-// the pages start at every digit count from three to ten, and one ends a
-// buffer where a single byte shows.
-struct BufferedPage {
-    std::string name;
-    std::uint32_t first;
-    std::uint32_t last;
-    // A buffer is written out with exactly this much of it unused (0: no
-    // such buffer is wanted).
-    std::size_t left_unused;
+// The page buffer's ends: every room a buffer can have left when it is
+// written out. A buffer is written out when the next piece asks for more
+// room than is left: a five-row block for kLargestPiece bytes, a single row
+// (such as the last rows of a range, fewer than a block) for kMaxRowBytes,
+// the epilogue for its 39. So a buffer can end with 0 to kLargestPiece - 1
+// bytes left when five rows or more are to come, 0 to kMaxRowBytes - 1 when
+// fewer are, and 0 to 38 before the epilogue alone; in the first buffer,
+// which holds the prologue too, and in later ones. The sweep reaches every
+// one of these, and checks that it did. A writer that tells the rows or the
+// epilogue of even one byte more room than a buffer has then puts a piece
+// past its end at one of them (at the leftover one byte short of a
+// ten-digit block, row or of the epilogue): the write that follows is larger
+// than the buffer, and AddressSanitizer stops the sanitizer build at the
+// first byte past it.
+//
+// Rows of d digits take 280 + 21d bytes, so a page of one digit count leaves
+// few of these (ten-digit blocks always leave 2444 in a later buffer). The
+// sweep mixes the three row sizes around 10^9: 469 bytes below it, 490 from
+// it on, and 469 + m for the row across it with m ten-digit values. With c
+// rows starting below 10^9, First = 10^9 - 20c + k, the rows up to a buffer
+// end among the ten-digit blocks take 490n - 21c + k bytes, where n, the
+// rows so far, is c plus a multiple of five; so the leftover is a constant
+// - 469c - k modulo 2450, five times 490. As c runs over 350 values in a
+// row, 469c modulo 2450 takes every multiple of 7 once (469 = 7 * 67, 2450
+// = 7 * 350, and 67 and 350 have no common factor), and k from 0 to 6 fills
+// in between: 2,450 Firsts, each leftover once. For the first buffer c runs
+// from 1; for the second, 555 nine-digit rows (111 blocks) fill the first
+// and c runs from 561, so that the second starts at least 100 values below
+// 10^9, with a block. Then, for each leftover below kMaxRowBytes, a second
+// page ends four rows after that buffer's end, and the rows come one by one
+// from there; for each below 39, a third ends right there, before the
+// epilogue.
+constexpr std::uint64_t kTenDigits = 1000000000;
+constexpr std::uint64_t kFirstsPerRun = 350;  // values of c
+constexpr std::uint64_t kOffsets = 7;         // values of k
+
+struct EndsSought {
+    std::size_t buffer;      // 0 for the first
+    std::uint64_t lowest_c;  // rows starting below 10^9, at the least
+    std::uint64_t rows;      // more than reach that buffer's end
+};
+constexpr EndsSought kFirstBufferEnds{0, 1, 570};
+constexpr EndsSought kLaterBufferEnds{1, 561, 1120};
+
+// The rows from `first`, formatted once by format_row for every page of the
+// sweep whose First leaves the same remainder modulo 20.
+class ReferenceRows {
+  public:
+    ReferenceRows(std::uint64_t first, std::uint64_t rows) : first_(first) {
+        char row[kMaxRowBytes];
+        starts_.push_back(0);
+        for (std::uint64_t start = first; start < first + rows * kCellsPerRow;
+             start += kCellsPerRow) {
+            text_.append(row, static_cast<std::size_t>(format_row(row, start) - row));
+            starts_.push_back(text_.size());
+        }
+    }
+
+    // The index of the row that starts at `start`.
+    std::size_t index_of(std::uint64_t start) const {
+        return static_cast<std::size_t>((start - first_) / kCellsPerRow);
+    }
+    std::string_view rows(std::size_t from, std::size_t count) const {
+        return std::string_view(text_).substr(starts_.at(from),
+                                              starts_.at(from + count) - starts_.at(from));
+    }
+    // How many rows from `from` take exactly `bytes`; SIZE_MAX if no whole
+    // number of rows does.
+    std::size_t rows_in(std::size_t from, std::size_t bytes) const {
+        const auto end = std::lower_bound(starts_.begin(), starts_.end(), starts_[from] + bytes);
+        if (end == starts_.end() || *end != starts_[from] + bytes) return SIZE_MAX;
+        return static_cast<std::size_t>(end - starts_.begin()) - from;
+    }
+
+  private:
+    std::uint64_t first_;
+    std::string text_;
+    std::vector<std::size_t> starts_;  // where each row starts, and the end
 };
 
-void PrintTo(const BufferedPage& page, std::ostream* os) { *os << page.name; }
+// Compares each write with the page as it comes, keeping nothing: a write
+// larger than the page buffer, or one that departs from the page or goes on
+// past its end, fails the test and the write.
+class CheckingPageFile final : public PageFile {
+  public:
+    explicit CheckingPageFile(std::vector<std::string_view> page) : page_(std::move(page)) {}
 
-// A block of five ten-digit rows is the largest piece the rows take.
-constexpr std::size_t kOneByteShortOfABlock = TableRows::kLargestPiece - 1;
+    bool write(const char* bytes, std::size_t size) override {
+        write_sizes.push_back(size);
+        if (size > kPageBufferBytes) {
+            ADD_FAILURE() << "a write of " << size << " bytes, more than the " << kPageBufferBytes
+                          << " of the page buffer";
+            return false;
+        }
+        for (std::size_t done = 0; done < size;) {
+            while (part_ < page_.size() && at_ == page_[part_].size()) ++part_, at_ = 0;
+            if (part_ == page_.size()) {
+                ADD_FAILURE() << "bytes past the end of the page";
+                return false;
+            }
+            const std::size_t compared = std::min(size - done, page_[part_].size() - at_);
+            if (page_[part_].compare(at_, compared, std::string_view(bytes + done, compared)) !=
+                0) {
+                ADD_FAILURE() << "the page departs from the reference in write "
+                              << write_sizes.size();
+                return false;
+            }
+            done += compared;
+            at_ += compared;
+        }
+        return true;
+    }
 
-std::vector<BufferedPage> buffered_pages() {
-    std::vector<BufferedPage> pages;
-    // From the first value of three to ten digits, 3,000 rows: 1.1 to 1.5 MB,
-    // five or six buffers. The values of three and four digits all fit in the
-    // first buffer, whose end those pages reach with five-digit values.
-    std::uint32_t first = 100;
-    for (int digits = 3; digits <= 10; ++digits, first *= 10)
-        pages.push_back({"From" + std::to_string(first), first, first + 60000, 0});
-    // Found by trying First just below 10^9: nine-digit rows fill the first
-    // buffer up to one byte short of the ten-digit block that comes next, so
-    // a single byte of overstated room lets that block in.
-    pages.push_back({"OneByteShortOfABlock", 999999708, 1000011708, kOneByteShortOfABlock});
-    return pages;
+    bool close() override { return true; }
+
+    bool whole() const {
+        std::size_t part = part_;
+        std::size_t at = at_;
+        while (part < page_.size() && at == page_[part].size()) ++part, at = 0;
+        return part == page_.size();
+    }
+
+    std::vector<std::size_t> write_sizes;
+
+  private:
+    std::vector<std::string_view> page_;
+    std::size_t part_ = 0;
+    std::size_t at_ = 0;
+};
+
+// What a buffer had left when it was written out, and where.
+struct BufferEnd {
+    std::size_t left;         // bytes of the buffer unused
+    std::size_t rows_before;  // rows written so far
+};
+
+// Every leftover found, by buffer (the first, or a later one) and by what
+// came next.
+struct Leftovers {
+    std::set<std::size_t> before_rows[2][2];  // [later][fewer than a block to come]
+    std::set<std::size_t> before_epilogue[2];
+};
+
+// Writes the page of `rows` rows from `first`, checks its bytes, notes its
+// leftovers in `found` and returns the ends of its buffers among the rows.
+std::vector<BufferEnd> sweep_page(const ReferenceRows& reference, std::uint64_t first,
+                                  std::size_t rows, Leftovers& found) {
+    SCOPED_TRACE("First " + std::to_string(first) + ", " + std::to_string(rows) + " rows");
+    const std::size_t from = reference.index_of(first);
+    const std::string_view page_rows = reference.rows(from, rows);
+    CheckingPageFile file({kPagePrologue, page_rows, kPageEpilogue});
+    EXPECT_EQ(write_page_to(file, static_cast<std::uint32_t>(first),
+                            static_cast<std::uint32_t>(first + rows * kCellsPerRow)),
+              PageOutcome::written);
+    EXPECT_TRUE(file.whole()) << "the page stops short";
+
+    std::vector<BufferEnd> ends;
+    std::size_t written = 0;  // of the page
+    const std::size_t rows_end = kPagePrologue.size() + page_rows.size();
+    for (std::size_t i = 0; i + 1 < file.write_sizes.size(); ++i) {
+        written += file.write_sizes[i];
+        const std::size_t left = kPageBufferBytes - file.write_sizes[i];
+        const bool later = i > 0;
+        if (written == rows_end) {
+            found.before_epilogue[later].insert(left);
+            continue;
+        }
+        const std::size_t rows_before =
+            written < kPagePrologue.size()
+                ? SIZE_MAX
+                : reference.rows_in(from, written - kPagePrologue.size());
+        if (rows_before == SIZE_MAX) {
+            ADD_FAILURE() << "write " << i + 1 << " ends inside the prologue or a row";
+            continue;
+        }
+        found.before_rows[later][rows - rows_before < TableRows::kBlockRows].insert(left);
+        ends.push_back({left, rows_before});
+    }
+    return ends;
 }
 
-class PageBufferBounds : public testing::TestWithParam<BufferedPage> {};
+void expect_every_leftover(const std::set<std::size_t>& found, std::size_t below,
+                           const std::string& where) {
+    std::string missing;
+    for (std::size_t left = 0; left < below; ++left)
+        if (found.count(left) == 0) missing += " " + std::to_string(left);
+    EXPECT_TRUE(missing.empty()) << where << ": never left" << missing;
+}
 
-TEST_P(PageBufferBounds, NoWriteIsLargerThanTheBuffer) {
-    const BufferedPage& page = GetParam();
-    const std::string expected = reference_page(page.first, page.last);
+TEST(PageBufferEnds, EveryLeftoverInTheFirstAndLaterBuffersAndBeforeTheEpilogue) {
+    const std::uint64_t lowest =
+        kTenDigits - kCellsPerRow * (kLaterBufferEnds.lowest_c + kFirstsPerRun - 1);
+    std::uint64_t highest_last = 0;
+    for (const EndsSought& sought : {kFirstBufferEnds, kLaterBufferEnds})
+        highest_last = std::max(highest_last, kTenDigits - kCellsPerRow * sought.lowest_c +
+                                                  kOffsets + kCellsPerRow * sought.rows);
+    std::vector<ReferenceRows> references;  // by First's remainder modulo 20
+    for (std::uint64_t k = 0; k < kOffsets; ++k)
+        references.emplace_back(lowest + k, (highest_last - lowest) / kCellsPerRow + 1);
 
-    FailingPageFile file(0, false, expected.size());
-    EXPECT_EQ(write_page_to(file, page.first, page.last), PageOutcome::written);
-    expect_same_page(file.kept, expected);
-    EXPECT_GE(file.writes, 2) << "a page in one buffer never reaches the buffer's end";
-    if (page.left_unused != 0) {
-        const std::size_t wanted_size = kPageBufferBytes - page.left_unused;
-        EXPECT_NE(std::find(file.write_sizes.begin(), file.write_sizes.end(), wanted_size),
-                  file.write_sizes.end())
-            << "no write of " << wanted_size << " bytes: the page no longer has the shape the case "
-            << "is named for";
+    Leftovers found;
+    for (const EndsSought& sought : {kFirstBufferEnds, kLaterBufferEnds}) {
+        for (std::uint64_t c = sought.lowest_c; c < sought.lowest_c + kFirstsPerRun; ++c) {
+            for (std::uint64_t k = 0; k < kOffsets; ++k) {
+                const std::uint64_t first = kTenDigits - kCellsPerRow * c + k;
+                const ReferenceRows& reference = references[k];
+                const std::vector<BufferEnd> ends =
+                    sweep_page(reference, first, sought.rows, found);
+                if (HasFailure()) return;
+                if (ends.size() <= sought.buffer) continue;
+                const BufferEnd& end = ends[sought.buffer];
+                if (end.left < kMaxRowBytes)
+                    sweep_page(reference, first, end.rows_before + TableRows::kBlockRows - 1,
+                               found);
+                if (end.left < kPageEpilogue.size())
+                    sweep_page(reference, first, end.rows_before, found);
+                if (HasFailure()) return;
+            }
+        }
+    }
+
+    for (const bool later : {false, true}) {
+        const std::string buffer = later ? "a later buffer" : "the first buffer";
+        expect_every_leftover(found.before_rows[later][0], TableRows::kLargestPiece,
+                              buffer + ", a block or more to come");
+        expect_every_leftover(found.before_rows[later][1], kMaxRowBytes,
+                              buffer + ", fewer rows than a block to come");
+        expect_every_leftover(found.before_epilogue[later], kPageEpilogue.size(),
+                              buffer + ", the epilogue to come alone");
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Pages, PageBufferBounds, testing::ValuesIn(buffered_pages()),
-                         [](const testing::TestParamInfo<BufferedPage>& info) {
-                             return info.param.name;
-                         });
 
 struct Page {
     const char* name;
