@@ -2,8 +2,8 @@
 # benchmark compares like with like. Ranges cross digit-count boundaries and
 # row starts of several remainders modulo 20. Both write under a file size
 # cap of 32 MiB (sh counts ulimit -f in 512-byte blocks), far above these
-# pages: a writer that never stops is killed by SIGXFSZ there, and the check
-# fails.
+# pages: a writer that never stops ends there (the tool with status 51, the
+# plain writer killed by SIGXFSZ), and the check fails.
 foreach(range "0;2000" "95;1234" "99990;100500" "999999000;1000001000" "4294966000;4294967295")
   list(GET range 0 first)
   list(GET range 1 last)
