@@ -51,6 +51,12 @@ class FailingPageFile final : public PageFile {
     bool write(const char* bytes, std::size_t size) override {
         ++writes;
         write_sizes.push_back(size);
+        // A writer whose rows stop coming would otherwise write nothing for
+        // ever.
+        if (size == 0) {
+            ADD_FAILURE() << "write " << writes << " of nothing";
+            return false;
+        }
         if (size > kPageBufferBytes) {
             ADD_FAILURE() << "write " << writes << " of " << size << " bytes, more than the "
                           << kPageBufferBytes << " of the page buffer";
@@ -168,6 +174,12 @@ class CheckingPageFile final : public PageFile {
 
     bool write(const char* bytes, std::size_t size) override {
         write_sizes.push_back(size);
+        // A writer whose rows stop coming would otherwise write nothing for
+        // ever.
+        if (size == 0) {
+            ADD_FAILURE() << "a write of nothing";
+            return false;
+        }
         if (size > kPageBufferBytes) {
             ADD_FAILURE() << "a write of " << size << " bytes, more than the " << kPageBufferBytes
                           << " of the page buffer";

@@ -156,6 +156,9 @@ TEST_P(FillBound, NoByteBeyondTheRoomAtAnySize) {
                 << "bytes put past room of " << size << " bytes";
             if (written == 0) break;
             made.append(buffer.data(), written);
+            // Rows that never end fail the comparison below instead of
+            // taking all the memory.
+            if (made.size() > expected_rows.size()) break;
         }
         SCOPED_TRACE("room of " + std::to_string(size) + " bytes");
         if (rows.done()) {
