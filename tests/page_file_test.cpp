@@ -37,10 +37,26 @@ void PrintTo(PageOutcome outcome, std::ostream* os) {
 
 namespace {
 
+// What every stand-in asks of a write's size: no write is larger than the
+// page buffer, whose end its bytes would then have passed, and none is
+// empty, which a writer whose rows stop coming would make for ever. Fails
+// the test and returns false otherwise.
+bool sound_write_size(std::size_t size, std::size_t write_number) {
+    if (size == 0) {
+        ADD_FAILURE() << "write " << write_number << " of nothing";
+        return false;
+    }
+    if (size > kPageBufferBytes) {
+        ADD_FAILURE() << "write " << write_number << " of " << size << " bytes, more than the "
+                      << kPageBufferBytes << " of the page buffer";
+        return false;
+    }
+    return true;
+}
+
 // Keeps what reaches it, and fails the write numbered `failing_write`
-// (counted from 1; 0 means none fails) or the close when asked. A write
-// larger than the page buffer fails the test: its bytes were put past the
-// buffer's end. It also fails, and stops keeping, once it holds more than
+// (counted from 1; 0 means none fails) or the close when asked. A write of
+// an unsound size fails the test. It also fails, and stops keeping, once it holds more than
 // `max_bytes`: a writer that never stops then ends instead of taking all
 // the memory.
 class FailingPageFile final : public PageFile {
@@ -51,17 +67,7 @@ class FailingPageFile final : public PageFile {
     bool write(const char* bytes, std::size_t size) override {
         ++writes;
         write_sizes.push_back(size);
-        // A writer whose rows stop coming would otherwise write nothing for
-        // ever.
-        if (size == 0) {
-            ADD_FAILURE() << "write " << writes << " of nothing";
-            return false;
-        }
-        if (size > kPageBufferBytes) {
-            ADD_FAILURE() << "write " << writes << " of " << size << " bytes, more than the "
-                          << kPageBufferBytes << " of the page buffer";
-            return false;
-        }
+        if (!sound_write_size(size, write_sizes.size())) return false;
         if (writes == failing_write_ || kept.size() > max_bytes_) return false;
         // After a failure nothing more should come; keeping it would only
         // hide how much did.
@@ -174,17 +180,7 @@ class CheckingPageFile final : public PageFile {
 
     bool write(const char* bytes, std::size_t size) override {
         write_sizes.push_back(size);
-        // A writer whose rows stop coming would otherwise write nothing for
-        // ever.
-        if (size == 0) {
-            ADD_FAILURE() << "a write of nothing";
-            return false;
-        }
-        if (size > kPageBufferBytes) {
-            ADD_FAILURE() << "a write of " << size << " bytes, more than the " << kPageBufferBytes
-                          << " of the page buffer";
-            return false;
-        }
+        if (!sound_write_size(size, write_sizes.size())) return false;
         for (std::size_t done = 0; done < size;) {
             while (part_ < page_.size() && at_ == page_[part_].size()) ++part_, at_ = 0;
             if (part_ == page_.size()) {
@@ -201,16 +197,16 @@ class CheckingPageFile final : public PageFile {
             done += compared;
             at_ += compared;
         }
+        checked_ += size;
         return true;
     }
 
     bool close() override { return true; }
 
     bool whole() const {
-        std::size_t part = part_;
-        std::size_t at = at_;
-        while (part < page_.size() && at == page_[part].size()) ++part, at = 0;
-        return part == page_.size();
+        std::size_t size = 0;
+        for (const std::string_view part : page_) size += part.size();
+        return checked_ == size;
     }
 
     std::vector<std::size_t> write_sizes;
@@ -219,6 +215,7 @@ class CheckingPageFile final : public PageFile {
     std::vector<std::string_view> page_;
     std::size_t part_ = 0;
     std::size_t at_ = 0;
+    std::size_t checked_ = 0;  // bytes found the page's so far
 };
 
 // What a buffer had left when it was written out, and where.
