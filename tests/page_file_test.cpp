@@ -94,17 +94,27 @@ class FailingPageFile final : public PageFile {
 // The page buffer's ends: every room a buffer can have left when it is
 // written out. A buffer is written out when the next piece asks for more
 // room than is left: a five-row block for kLargestPiece bytes, a single row
-// (such as the last rows of a range, fewer than a block) for kMaxRowBytes,
-// the epilogue for its 39. So a buffer can end with 0 to kLargestPiece - 1
-// bytes left when five rows or more are to come, 0 to kMaxRowBytes - 1 when
-// fewer are, and 0 to 38 before the epilogue alone; in the first buffer,
-// which holds the prologue too, and in later ones. The sweep reaches every
-// one of these, and checks that it did. A writer that tells the rows or the
-// epilogue of even one byte more room than a buffer has then puts a piece
-// past its end at one of them (at the leftover one byte short of a
-// ten-digit block, row or of the epilogue): the write that follows is larger
-// than the buffer, and AddressSanitizer stops the sanitizer build at the
-// first byte past it.
+// for kMaxRowBytes, the epilogue for its 39. The next piece is a block when
+// five rows or more are to come and their hundred numbers have one count of
+// digits; otherwise it is a single row: one of the last rows of a range, or
+// a row near a power of ten. So a buffer can end with 0 to kLargestPiece - 1
+// bytes left before a block, 0 to kMaxRowBytes - 1 before a single row, and
+// 0 to 38 before the epilogue alone; in the first buffer, which holds the
+// prologue too, and in later ones. The sweep reaches every one of these, and
+// checks that it did. The single rows it ends before are always a range's
+// last rows: no buffer of it ends before one of the rows around 10^9 (the
+// fill sweep in table_rows_test gives those rows every room instead). A
+// writer that tells the rows or the epilogue of even one byte more room than
+// a buffer has then puts a piece past its end at one of them (at the
+// leftover one byte short of a ten-digit block, row or of the epilogue): the
+// write that follows is larger than the buffer, and AddressSanitizer stops
+// the sanitizer build at the first byte past it.
+//
+// The second buffer stands for every later one. The writer keeps nothing
+// from one buffer to the next: each later buffer starts empty, with the
+// whole page buffer as its room, whether it is the second or the
+// thousandth. What it is left with at its end therefore depends only on the
+// pieces that come, and those the sweep varies.
 //
 // Rows of d digits take 280 + 21d bytes, so a page of one digit count leaves
 // few of these (ten-digit blocks always leave 2444 in a later buffer). The
@@ -134,42 +144,6 @@ struct EndsSought {
 };
 constexpr EndsSought kFirstBufferEnds{0, 1, 570};
 constexpr EndsSought kLaterBufferEnds{1, 561, 1120};
-
-// The rows from `first`, formatted once by format_row for every page of the
-// sweep whose First leaves the same remainder modulo 20.
-class ReferenceRows {
-  public:
-    ReferenceRows(std::uint64_t first, std::uint64_t rows) : first_(first) {
-        char row[kMaxRowBytes];
-        starts_.push_back(0);
-        for (std::uint64_t start = first; start < first + rows * kCellsPerRow;
-             start += kCellsPerRow) {
-            text_.append(row, static_cast<std::size_t>(format_row(row, start) - row));
-            starts_.push_back(text_.size());
-        }
-    }
-
-    // The index of the row that starts at `start`.
-    std::size_t index_of(std::uint64_t start) const {
-        return static_cast<std::size_t>((start - first_) / kCellsPerRow);
-    }
-    std::string_view rows(std::size_t from, std::size_t count) const {
-        return std::string_view(text_).substr(starts_.at(from),
-                                              starts_.at(from + count) - starts_.at(from));
-    }
-    // How many rows from `from` take exactly `bytes`; SIZE_MAX if no whole
-    // number of rows does.
-    std::size_t rows_in(std::size_t from, std::size_t bytes) const {
-        const auto end = std::lower_bound(starts_.begin(), starts_.end(), starts_[from] + bytes);
-        if (end == starts_.end() || *end != starts_[from] + bytes) return SIZE_MAX;
-        return static_cast<std::size_t>(end - starts_.begin()) - from;
-    }
-
-  private:
-    std::uint64_t first_;
-    std::string text_;
-    std::vector<std::size_t> starts_;  // where each row starts, and the end
-};
 
 // Compares each write with the page as it comes, keeping nothing: a write
 // larger than the page buffer, or one that departs from the page or goes on
@@ -227,17 +201,19 @@ struct BufferEnd {
 // Every leftover found, by buffer (the first, or a later one) and by what
 // came next.
 struct Leftovers {
-    std::set<std::size_t> before_rows[2][2];  // [later][fewer than a block to come]
+    std::set<std::size_t> before_rows[2][2];  // [later][a single row next]
     std::set<std::size_t> before_epilogue[2];
 };
 
 // Writes the page of `rows` rows from `first`, checks its bytes, notes its
 // leftovers in `found` and returns the ends of its buffers among the rows.
-std::vector<BufferEnd> sweep_page(const ReferenceRows& reference, std::uint64_t first,
-                                  std::size_t rows, Leftovers& found) {
+std::vector<BufferEnd> sweep_page(const RowsText& reference, std::uint64_t first, std::size_t rows,
+                                  Leftovers& found) {
     SCOPED_TRACE("First " + std::to_string(first) + ", " + std::to_string(rows) + " rows");
     const std::size_t from = reference.index_of(first);
-    const std::string_view page_rows = reference.rows(from, rows);
+    const std::string_view page_rows =
+        std::string_view(reference.text())
+            .substr(reference.offset(from), reference.offset(from + rows) - reference.offset(from));
     CheckingPageFile file({kPagePrologue, page_rows, kPageEpilogue});
     EXPECT_EQ(write_page_to(file, static_cast<std::uint32_t>(first),
                             static_cast<std::uint32_t>(first + rows * kCellsPerRow)),
@@ -255,15 +231,21 @@ std::vector<BufferEnd> sweep_page(const ReferenceRows& reference, std::uint64_t 
             found.before_epilogue[later].insert(left);
             continue;
         }
-        const std::size_t rows_before =
+        const std::size_t row_after =
             written < kPagePrologue.size()
                 ? SIZE_MAX
-                : reference.rows_in(from, written - kPagePrologue.size());
-        if (rows_before == SIZE_MAX) {
+                : reference.row_at(reference.offset(from) + written - kPagePrologue.size());
+        if (row_after == SIZE_MAX) {
             ADD_FAILURE() << "write " << i + 1 << " ends inside the prologue or a row";
             continue;
         }
-        found.before_rows[later][rows - rows_before < TableRows::kBlockRows].insert(left);
+        const std::size_t rows_before = row_after - from;
+        const std::uint64_t next_row = first + rows_before * kCellsPerRow;
+        const bool next_is_block =
+            rows - rows_before >= TableRows::kBlockRows &&
+            std::to_string(next_row).size() ==
+                std::to_string(next_row + TableRows::kBlockValues - 1).size();
+        found.before_rows[later][!next_is_block].insert(left);
         ends.push_back({left, rows_before});
     }
     return ends;
@@ -284,7 +266,9 @@ TEST(PageBufferEnds, EveryLeftoverInTheFirstAndLaterBuffersAndBeforeTheEpilogue)
     for (const EndsSought& sought : {kFirstBufferEnds, kLaterBufferEnds})
         highest_last = std::max(highest_last, kTenDigits - kCellsPerRow * sought.lowest_c +
                                                   kOffsets + kCellsPerRow * sought.rows);
-    std::vector<ReferenceRows> references;  // by First's remainder modulo 20
+    // The rows for every page of the sweep whose First leaves the same
+    // remainder modulo 20, formatted once.
+    std::vector<RowsText> references;
     for (std::uint64_t k = 0; k < kOffsets; ++k)
         references.emplace_back(lowest + k, (highest_last - lowest) / kCellsPerRow + 1);
 
@@ -293,7 +277,7 @@ TEST(PageBufferEnds, EveryLeftoverInTheFirstAndLaterBuffersAndBeforeTheEpilogue)
         for (std::uint64_t c = sought.lowest_c; c < sought.lowest_c + kFirstsPerRun; ++c) {
             for (std::uint64_t k = 0; k < kOffsets; ++k) {
                 const std::uint64_t first = kTenDigits - kCellsPerRow * c + k;
-                const ReferenceRows& reference = references[k];
+                const RowsText& reference = references[k];
                 const std::vector<BufferEnd> ends =
                     sweep_page(reference, first, sought.rows, found);
                 if (HasFailure()) return;
@@ -312,9 +296,9 @@ TEST(PageBufferEnds, EveryLeftoverInTheFirstAndLaterBuffersAndBeforeTheEpilogue)
     for (const bool later : {false, true}) {
         const std::string buffer = later ? "a later buffer" : "the first buffer";
         expect_every_leftover(found.before_rows[later][0], TableRows::kLargestPiece,
-                              buffer + ", a block or more to come");
+                              buffer + ", before a block");
         expect_every_leftover(found.before_rows[later][1], kMaxRowBytes,
-                              buffer + ", fewer rows than a block to come");
+                              buffer + ", before a single row");
         expect_every_leftover(found.before_epilogue[later], kPageEpilogue.size(),
                               buffer + ", the epilogue to come alone");
     }

@@ -79,6 +79,21 @@ std::string reference_page(std::uint64_t first, std::uint64_t last, std::size_t 
     return page + fixture::epilogue;
 }
 
+RowsText::RowsText(std::uint64_t first, std::uint64_t rows) : first_(first) {
+    char row[kMaxRowBytes];
+    starts_.push_back(0);
+    for (std::uint64_t start = first; start < first + rows * kCellsPerRow; start += kCellsPerRow) {
+        text_.append(row, static_cast<std::size_t>(format_row(row, start) - row));
+        starts_.push_back(text_.size());
+    }
+}
+
+std::size_t RowsText::row_at(std::size_t offset) const {
+    const auto found = std::lower_bound(starts_.begin(), starts_.end(), offset);
+    if (found == starts_.end() || *found != offset) return SIZE_MAX;
+    return static_cast<std::size_t>(found - starts_.begin());
+}
+
 namespace {
 
 std::string where_pages_part(const std::string& actual, const std::string& expected) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "page_text.h"
 
 // No file a test writes, or a tool it starts writes, may grow past this: a
 // build whose row loop never ends then fails its tests instead of filling
@@ -51,6 +54,36 @@ void write_file(const std::string& name, const std::string& bytes);
 // out. It stops growing once it passes `max_bytes`.
 std::string reference_page(std::uint64_t first, std::uint64_t last,
                            std::size_t max_bytes = static_cast<std::size_t>(kMaxTestFileBytes));
+
+inline std::uint64_t power_of_ten(std::size_t exponent) {
+    std::uint64_t power = 1;
+    while (exponent-- > 0) power *= 10;
+    return power;
+}
+
+// The rows from `first`, `rows` of them, made one by one by format_row and
+// set one after another, with the offset where each starts.
+class RowsText {
+  public:
+    RowsText(std::uint64_t first, std::uint64_t rows);
+
+    const std::string& text() const { return text_; }
+    std::size_t rows() const { return starts_.size() - 1; }
+    // Where row `index` starts; offset(rows()) is the end of the text.
+    std::size_t offset(std::size_t index) const { return starts_.at(index); }
+    // The index of the row that starts at `row_start`.
+    std::size_t index_of(std::uint64_t row_start) const {
+        return static_cast<std::size_t>((row_start - first_) / kCellsPerRow);
+    }
+    // The index of the row that starts at `offset` (rows() at the end);
+    // SIZE_MAX where no row starts.
+    std::size_t row_at(std::size_t offset) const;
+
+  private:
+    std::uint64_t first_;
+    std::string text_;
+    std::vector<std::size_t> starts_;
+};
 
 // Compares two pages and, when they differ, reports their sizes and the
 // first difference rather than printing pages of many megabytes.
