@@ -51,6 +51,13 @@ inline const std::string row_25 =
     "    <TD>&#30;</TD><TD>&#31;</TD><TD>&#32;</TD><TD>&#33;</TD><TD>&#34;</TD><TD>&#35;</TD>"
     "<TD>&#36;</TD><TD>&#37;</TD><TD>&#38;</TD><TD>&#39;</TD><TD>&#40;</TD><TD>&#41;</TD>"
     "<TD>&#42;</TD><TD>&#43;</TD><TD>&#44;</TD></TR>\r\n";
+// A First that leaves the remainder 9: the break follows the first cell.
+inline const std::string row_9 =
+    "<TR ALIGN=\"right\"><TD>9</TD><TD>&#9;</TD>\r\n"
+    "    <TD>&#10;</TD><TD>&#11;</TD><TD>&#12;</TD><TD>&#13;</TD><TD>&#14;</TD><TD>&#15;</TD>"
+    "<TD>&#16;</TD><TD>&#17;</TD><TD>&#18;</TD><TD>&#19;</TD><TD>&#20;</TD><TD>&#21;</TD>"
+    "<TD>&#22;</TD><TD>&#23;</TD><TD>&#24;</TD><TD>&#25;</TD><TD>&#26;</TD><TD>&#27;</TD>"
+    "<TD>&#28;</TD></TR>\r\n";
 // A First that leaves the remainder 10: the break falls after the last cell,
 // just before the row end.
 inline const std::string row_10 =

@@ -1,12 +1,17 @@
-// format_row against rows written out by hand, and the reference page that
-// the other tests compare large pages with against the written-out pages.
+// format_row against rows written out by hand and against rows made here by
+// the rules, at every width and remainder; and the reference page that the
+// other tests compare large pages with against the written-out pages.
 #include "page_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "page_fixtures.h"
 #include "test_support.h"
@@ -31,10 +36,73 @@ TEST_P(FormatRow, MakesTheWrittenOutRow) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, FormatRow,
     testing::Values(WrittenRow{0, &fixture::row_0}, WrittenRow{5, &fixture::row_5},
-                    WrittenRow{10, &fixture::row_10}, WrittenRow{20, &fixture::row_20},
-                    WrittenRow{25, &fixture::row_25}, WrittenRow{999990, &fixture::row_999990},
+                    WrittenRow{9, &fixture::row_9}, WrittenRow{10, &fixture::row_10},
+                    WrittenRow{20, &fixture::row_20}, WrittenRow{25, &fixture::row_25},
+                    WrittenRow{999990, &fixture::row_999990},
                     WrittenRow{2147483640, &fixture::row_2147483640},
                     WrittenRow{4294967290, &fixture::row_4294967290}));
+
+std::string decimal(std::uint64_t value) {
+    char digits[24];
+    const int length =
+        std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
+    return std::string(digits, static_cast<std::size_t>(length));
+}
+
+// A row as the rules give it, made here with snprintf and the texts written
+// out again, apart from everything in src/: the label, twenty cells, and
+// the break after the cell whose value leaves the remainder 9.
+std::string row_by_the_rules(std::uint64_t start) {
+    std::string row = "<TR ALIGN=\"right\"><TD>" + decimal(start) + "</TD>";
+    for (std::uint64_t value = start; value < start + 20; ++value) {
+        row += "<TD>&#" + decimal(value) + ";</TD>";
+        if (value % 20 == 9) row += "\r\n    ";
+    }
+    return row + "</TR>\r\n";
+}
+
+// The break can follow the first cell, a middle one or the last, which is
+// all the shapes a row can take; the written-out rows have each, and
+// numbers of one, two, six, seven and ten digits.
+TEST_P(FormatRow, RowByTheRulesIsTheWrittenOutRow) {
+    EXPECT_EQ(row_by_the_rules(GetParam().start), *GetParam().row);
+}
+
+// Where a row's break falls is decided by its start's remainder modulo 20,
+// and how its numbers are written by their count of digits. For each count
+// from 1 to 10 and each remainder, two rows: the lowest start with that
+// count and remainder, and the highest, whose values run on into a digit
+// more (past 4294967295 for ten digits). One digit allows remainders 0 to 9
+// only. The test notes each count and remainder it compares and checks
+// that it compared them all.
+TEST(FormatRowAtEveryWidth, MakesTheRowsOfTheRules) {
+    std::set<std::pair<std::size_t, std::uint64_t>> compared;  // digits, remainder
+    for (std::size_t digits = 1; digits <= 10; ++digits) {
+        const std::uint64_t lowest = digits == 1 ? 0 : power_of_ten(digits - 1);
+        const std::uint64_t highest =
+            std::min<std::uint64_t>(power_of_ten(digits) - 1, 4294967295U);
+        for (std::uint64_t remainder = 0; remainder < 20; ++remainder) {
+            const std::uint64_t low = lowest + (remainder + 20 - lowest % 20) % 20;
+            if (low > highest) continue;
+            const std::uint64_t high = highest - (highest + 20 - remainder) % 20;
+            for (const std::uint64_t start : {low, high}) {
+                char made[kMaxRowBytes];
+                const char* end = format_row(made, start);
+                EXPECT_EQ(std::string(made, static_cast<std::size_t>(end - made)),
+                          row_by_the_rules(start))
+                    << "row " << start;
+                compared.insert({decimal(start).size(), start % 20});
+            }
+        }
+    }
+    std::string missing;
+    for (std::size_t digits = 1; digits <= 10; ++digits)
+        for (std::uint64_t remainder = 0; remainder < (digits == 1 ? 10 : 20); ++remainder)
+            if (compared.count({digits, remainder}) == 0)
+                missing += " (" + std::to_string(digits) + " digits, remainder " +
+                           std::to_string(remainder) + ")";
+    EXPECT_TRUE(missing.empty()) << "never compared:" << missing;
+}
 
 struct WrittenPage {
     std::uint64_t first;
