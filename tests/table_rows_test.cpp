@@ -1,7 +1,8 @@
 // The rows come from text blocks whose stems are stepped in place; these
 // cases compare them with rows made one by one by format_row where that is
-// most likely to go wrong: where numbers gain a digit, where stems carry, at
-// the top of the range, and for row starts of every remainder modulo 20.
+// most likely to go wrong: where numbers gain a digit, where stems carry
+// (from every start of a block modulo 100, over every number of places),
+// at the top of the range, and for row starts of every remainder modulo 20.
 // And fill() keeps within the room it is given, for every room size.
 #include "table_rows.h"
 
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "page_fixtures.h"
@@ -38,6 +41,13 @@ std::string page_from_rows(std::uint32_t first, std::uint32_t last, std::size_t 
     return page + fixture::epilogue;
 }
 
+// How many digits of `stem` change when one is added to it.
+std::size_t places_changed(std::uint64_t stem) {
+    std::size_t places = 1;
+    for (; stem % 10 == 9; stem /= 10) ++places;
+    return places;
+}
+
 void expect_same_as_plain(std::uint64_t first, std::uint64_t last) {
     SCOPED_TRACE("First " + std::to_string(first) + ", Last " + std::to_string(last));
     const std::string expected = reference_page(first, last);
@@ -61,11 +71,51 @@ TEST(TableRows, DigitCountBoundariesForEveryRemainder) {
     }
 }
 
-// Stems that carry over one, two and three places (1099 to 1100 ...).
-TEST(TableRows, CarriesInTheUpperDigits) {
-    for (const std::uint64_t first : {10900ULL, 109900ULL, 1099900ULL, 3999999000ULL})
-        for (const std::uint64_t shift : {0ULL, 7ULL, 50ULL, 93ULL})
-            expect_same_as_plain(first + shift, first + 5000);
+// Every step of a block, from every start modulo 100, with every carry its
+// stem can make at every width. A block from a start s that is not a
+// multiple of 100 holds two stems, s / 100 and the one above; stepping it
+// adds one to each, and either may carry. A stem of d - 2 digits can carry
+// over one place up to d - 2: it ends in 9s below a digit that is not 9, and
+// no carry reaches the first digit (that would need a digit more, and such a
+// block is formatted instead). Around N = 10^(d-1) + 2 * 10^(c+1) the stem
+// N / 100 - 1 ends in c - 1 nines (2 and d - 3 of them when c = d - 2) and
+// turns into N / 100 over c places. So for each width d from 3 to 10, each
+// c from 1 to d - 2 and each start a from 0 to 99 the range from N - 200 + a
+// to N + 200 + a holds four blocks of d digits, the first formatted and the
+// rest stepped: the second's higher stem and the third's lower stem carry
+// over c places (for a = 0 there is one stem, and the third's carries). The
+// test notes every step it makes and checks that it made them all.
+TEST(TableRows, StepsFromEveryStartWithEveryCarry) {
+    std::set<std::tuple<std::size_t, std::uint64_t, std::size_t>> steps;  // width, start, places
+    for (std::size_t width = 3; width <= kMaxDigits; ++width) {
+        for (std::size_t places = 1; places + 2 <= width; ++places) {
+            const std::uint64_t around = power_of_ten(width - 1) + 2 * power_of_ten(places + 1);
+            for (std::uint64_t start = 0; start < TableRows::kBlockValues; ++start) {
+                const std::uint64_t first = around - 2 * TableRows::kBlockValues + start;
+                const std::uint64_t last = around + 2 * TableRows::kBlockValues + start;
+                expect_same_as_plain(first, last);
+                if (HasFailure()) return;
+                for (std::uint64_t block = first + TableRows::kBlockValues; block < last;
+                     block += TableRows::kBlockValues) {
+                    ASSERT_EQ(std::to_string(block - TableRows::kBlockValues).size(), width);
+                    ASSERT_EQ(std::to_string(block + TableRows::kBlockValues - 1).size(), width);
+                    // The stems before the step: the block's first number's and,
+                    // unless the block starts at a multiple of 100, the next.
+                    const std::uint64_t stem = block / TableRows::kBlockValues - 1;
+                    steps.insert({width, start, places_changed(stem)});
+                    if (start != 0) steps.insert({width, start, places_changed(stem + 1)});
+                }
+            }
+        }
+    }
+    std::string missing;
+    for (std::size_t width = 3; width <= kMaxDigits; ++width)
+        for (std::size_t places = 1; places + 2 <= width; ++places)
+            for (std::uint64_t start = 0; start < TableRows::kBlockValues; ++start)
+                if (steps.count({width, start, places}) == 0)
+                    missing += " (" + std::to_string(width) + " digits from " +
+                               std::to_string(start) + ", " + std::to_string(places) + ")";
+    EXPECT_TRUE(missing.empty()) << "never stepped:" << missing;
 }
 
 // Blocks whose numbers all share one stem: 800 to 899 steps to 900 to 999,
