@@ -2,18 +2,22 @@
 // cases compare them with rows made one by one by format_row where that is
 // most likely to go wrong: where numbers gain a digit, where stems carry
 // (from every start of a block modulo 100, over every number of places),
-// at the top of the range, and for row starts of every remainder modulo 20.
-// And fill() keeps within the room it is given, for every room size.
+// at the top of the range, and for row starts of every remainder modulo
+// 20. And fill() keeps within the room it is given: the pieces it puts meet
+// every room, as the first piece of a fill and after another piece, within
+// one count of digits and where the count changes.
 #include "table_rows.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "page_fixtures.h"
@@ -143,90 +147,318 @@ TEST(TableRows, RowsCountedFromTheLast) {
 
 TEST(TableRows, ALongRun) { expect_same_as_plain(0, 250000); }
 
-// fill() is told how much room it has and must put no byte past it. The room
-// is followed by guard bytes that every build checks: the sanitizers would
-// not see bytes put there, inside the allocation.
-struct FillRange {
+// fill() is told how much room it has and must put no byte past it. Each
+// piece it puts, a five-row block or a single row, asks for room before it
+// goes in, and the room it meets depends on what came before it: where the
+// fill began, the pieces put earlier in the same fill, and what the engine
+// kept from earlier fills (the last block, whether it came just before).
+// So the sweep gives every piece of interest every room up to past its
+// size twice over: as the first piece of a fill, from 0, wherever a fill
+// can end just before it; and after the piece before it in the same fill,
+// from the least room that piece can leave.
+//
+// How: the range is first put a piece at a time, each fill given the least
+// room that takes anything. Those fills end at every place where any fill
+// can end: a larger room only goes on past them. From each such place of
+// interest, fills of every room from 0 up are made, each from the engine as
+// it stood there, until the fills have put two pieces and the room has
+// passed their size, or the rest of the range; so the first piece meets
+// every room from 0 to past its size, and the second every room the first
+// can leave it, up to past its own. Rooms reach 2 * kLargestPiece +
+// kMaxRowBytes at most: a block after a block, and a row.
+//
+// The room is followed by guard bytes that every build checks: the
+// sanitizers would not see bytes put there, inside the allocation. Every
+// fill's bytes are compared with the rows' as format_row makes them.
+constexpr std::size_t kLargestRoom = 2 * TableRows::kLargestPiece + kMaxRowBytes;
+constexpr char kGuard = '\x5a';
+
+// Where the fills from one place in the rows ended, by room.
+struct FillsFrom {
+    std::size_t at;                 // offset in the range's rows
+    std::vector<std::size_t> ends;  // ends[room]
+};
+
+class FillSweep {
+  public:
+    FillSweep(std::uint64_t first, std::uint64_t last)
+        : first_(first),
+          last_(last),
+          rows_(first, first < last ? (last - first + kCellsPerRow - 1) / kCellsPerRow : 0),
+          // A fill() that has once put a piece past the room's end may go
+          // on and put every row that remains: the guard has room for them.
+          room_(kLargestRoom + rows_.text().size() + TableRows::kLargestPiece, kGuard),
+          guard_(TableRows::kLargestPiece, kGuard) {}
+
+    std::size_t offset_of(std::uint64_t row_start) const {
+        return rows_.offset(rows_.index_of(row_start));
+    }
+
+    // Puts the range a piece at a time and sweeps every room from the last
+    // place a fill can end before `from` (an offset) and from every place
+    // after it. Fails the test if any fill goes wrong.
+    void run(std::size_t from) {
+        std::vector<std::pair<std::size_t, TableRows>> places;
+        TableRows engine(static_cast<std::uint32_t>(first_), static_cast<std::uint32_t>(last_));
+        std::size_t at = 0;
+        while (!engine.done()) {
+            places.emplace_back(at, engine);
+            at = least_fill(engine, at);
+            if (at == SIZE_MAX) return;
+        }
+        auto sweep_start = std::find_if(places.begin(), places.end(),
+                                        [from](const auto& place) { return place.first >= from; });
+        if (sweep_start != places.begin()) --sweep_start;
+        for (auto place = sweep_start; place != places.end(); ++place) {
+            if (!sweep_from(place->first, place->second)) return;
+        }
+    }
+
+    // Whether some fill ended at `offset`.
+    bool ends_at(std::size_t offset) const { return ends_.count(offset) != 0; }
+    // Whether some fill ended strictly between two offsets.
+    bool ends_between(std::size_t after, std::size_t before) const {
+        const auto next = ends_.upper_bound(after);
+        return next != ends_.end() && *next < before;
+    }
+
+    // The rooms that the piece at `piece` met after the piece before it in
+    // the same fill.
+    std::set<std::size_t> rooms_after_a_piece(std::size_t piece) const {
+        std::set<std::size_t> rooms;
+        for (const FillsFrom& fills : swept_)
+            for (std::size_t size = 0; size < fills.ends.size(); ++size)
+                if (fills.at < piece && fills.ends[size] >= piece)
+                    rooms.insert(fills.at + size - piece);
+        return rooms;
+    }
+
+  private:
+    // Lets `engine`, standing at `at`, fill `size` bytes and returns where it
+    // then stands; SIZE_MAX, failing the test, if it put a byte past the
+    // room, made other bytes than the rows' or stopped inside a row.
+    std::size_t fill(TableRows& engine, std::size_t at, std::size_t size) {
+        const std::size_t written = engine.fill(room_.data(), size);
+        // Pieces are put end to end from the room's start, so one put past
+        // the room's end covers its first guard byte; the guard is checked
+        // as far as one piece reaches.
+        if (written > size ||
+            std::memcmp(room_.data() + size, guard_.data(), TableRows::kLargestPiece) != 0) {
+            ADD_FAILURE() << "bytes put past room of " << size << " bytes, at offset " << at;
+            return SIZE_MAX;
+        }
+        const std::string& text = rows_.text();
+        if (written > text.size() - at || text.compare(at, written, room_.data(), written) != 0) {
+            ADD_FAILURE() << "other bytes than the rows' with room of " << size
+                          << " bytes, at offset " << at;
+            return SIZE_MAX;
+        }
+        if (rows_.row_at(at + written) == SIZE_MAX) {
+            ADD_FAILURE() << "stopped inside a row with room of " << size << " bytes, at offset "
+                          << at;
+            return SIZE_MAX;
+        }
+        std::memset(room_.data(), kGuard, written);
+        ends_.insert(at + written);
+        return at + written;
+    }
+
+    // Moves `engine` on with the least room that takes anything; returns
+    // where it then stands, or SIZE_MAX.
+    std::size_t least_fill(TableRows& engine, std::size_t at) {
+        for (std::size_t size = 0; size <= TableRows::kLargestPiece; ++size) {
+            TableRows trial = engine;
+            const std::size_t end = fill(trial, at, size);
+            if (end == SIZE_MAX) return SIZE_MAX;
+            if (end > at) {
+                engine = trial;
+                return end;
+            }
+        }
+        ADD_FAILURE() << "no progress with room to spare, at offset " << at;
+        return SIZE_MAX;
+    }
+
+    bool sweep_from(std::size_t at, const TableRows& engine) {
+        FillsFrom fills{at, {}};
+        std::size_t first_end = 0;   // of the first fill that put anything
+        std::size_t second_end = 0;  // of the first that put more
+        for (std::size_t size = 0; size <= kLargestRoom; ++size) {
+            TableRows trial = engine;
+            const std::size_t end = fill(trial, at, size);
+            if (end == SIZE_MAX) return false;
+            fills.ends.push_back(end);
+            if (first_end == 0 && end > at) first_end = end;
+            if (second_end == 0 && first_end != 0 && end > first_end) second_end = end;
+            if (second_end != 0 && at + size > second_end) break;
+            if (end == rows_.text().size() && at + size > end) break;
+        }
+        swept_.push_back(std::move(fills));
+        return true;
+    }
+
+    std::uint64_t first_;
+    std::uint64_t last_;
+    RowsText rows_;
+    std::vector<char> room_;
+    std::vector<char> guard_;
+    std::set<std::size_t> ends_;  // every offset where a fill ended
+    std::vector<FillsFrom> swept_;
+};
+
+// Within one count of digits: from 2 * 10^k + 7 for k from 0 to 9, four
+// rows, which fill() puts one by one (a block is five rows), and from three
+// digits on (a block's numbers need a stem) two blocks, the second stepped
+// from the first, then a row, as at a range's end. (The four rows from 9
+// are the exception: they run into two digits, as a row must that starts
+// below 10.) The ten-digit ranges hold the largest row and block,
+// kMaxRowBytes and kLargestPiece bytes; the last runs past 4294967295: its
+// last row holds the values up to 4294967304.
+struct Range {
     std::uint64_t first;
     std::uint64_t last;
 };
 
-void PrintTo(const FillRange& range, std::ostream* os) {
+void PrintTo(const Range& range, std::ostream* os) {
     *os << "First " << range.first << ", Last " << range.last;
 }
 
-// In every digit zone, four rows, which fill() puts one by one (a block is
-// five rows), and from three digits on (a block's numbers need a stem) two
-// blocks, the second stepped from the first, then a row; and across every
-// power of ten, where fill() puts rows one by one around the change and
-// blocks after it. The ten-digit ranges hold the largest row and block,
-// kMaxRowBytes and kLargestPiece bytes, whose room a one-byte overclaim
-// exceeds; the last range runs past 4294967295.
-std::vector<FillRange> fill_ranges() {
-    std::vector<FillRange> ranges;
+std::vector<Range> ranges_within_a_width() {
+    std::vector<Range> ranges;
     for (std::uint64_t power = 1; power <= 1000000000; power *= 10) {
         const std::uint64_t in_zone = 2 * power + 7;
         ranges.push_back({in_zone, in_zone + 4 * kCellsPerRow});
         if (power >= 100) ranges.push_back({in_zone, in_zone + 11 * kCellsPerRow});
-        const std::uint64_t across = power == 10 ? 0 : power - 45;
-        if (power >= 10) ranges.push_back({across, across + 11 * kCellsPerRow});
     }
-    ranges.push_back({4294967295U - 11 * kCellsPerRow, 4294967295U});
+    ranges.push_back({4294967295U - 10 * kCellsPerRow - 10, 4294967295U});
     return ranges;
 }
 
-class FillBound : public testing::TestWithParam<FillRange> {};
+class FillWithinAWidth : public testing::TestWithParam<Range> {};
 
-// Every room size from 0 to a block and a row: at one of them, a piece told
-// of one byte more room than it has puts that byte past the room's end.
-// Each call after the first starts with the same room again, so stepped
-// blocks and the rows after blocks meet every size too.
-TEST_P(FillBound, NoByteBeyondTheRoomAtAnySize) {
-    const FillRange range = GetParam();
-    const std::string expected = reference_page(range.first, range.last);
-    const std::string expected_rows =
-        expected.substr(fixture::prologue.size(),
-                        expected.size() - fixture::prologue.size() - fixture::epilogue.size());
-    constexpr char kGuard = '\x5a';
-    constexpr std::size_t kLargestRoom = TableRows::kLargestPiece + kMaxRowBytes;
-    // A fill() that has once put a piece past the room's end may go on and
-    // put every row that remains: the guard has room for them all.
-    std::vector<char> buffer(kLargestRoom + expected_rows.size());
+TEST_P(FillWithinAWidth, EveryPieceMeetsEveryRoom) {
+    FillSweep sweep(GetParam().first, GetParam().last);
+    sweep.run(0);
+}
 
-    for (std::size_t size = 0; size <= kLargestRoom; ++size) {
-        TableRows rows(static_cast<std::uint32_t>(range.first),
-                       static_cast<std::uint32_t>(range.last));
-        std::string made;
-        while (!rows.done()) {
-            std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(size), buffer.end(), kGuard);
-            const std::size_t written = rows.fill(buffer.data(), size);
-            ASSERT_LE(written, size) << "room of " << size << " bytes";
-            ASSERT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(size),
-                                    buffer.end(), [](char c) { return c == kGuard; }))
-                << "bytes put past room of " << size << " bytes";
-            if (written == 0) break;
-            made.append(buffer.data(), written);
-            // Rows that never end fail the comparison below instead of
-            // taking all the memory.
-            if (made.size() > expected_rows.size()) break;
+INSTANTIATE_TEST_SUITE_P(Ranges, FillWithinAWidth, testing::ValuesIn(ranges_within_a_width()),
+                         [](const testing::TestParamInfo<Range>& info) {
+                             return "From" + std::to_string(info.param.first) + "To" +
+                                    std::to_string(info.param.last);
+                         });
+
+// Across a power of ten P, from 100 to 10^9. The piece at the change is the
+// first that holds a number of the new width: the block from P, or the row
+// across P. What comes before it depends on a, where the blocks start
+// modulo 100. For a = 0 a block of the old width ends at P and the block
+// from P follows it at once. For a = 20, 40, 60 or 80 the last block of the
+// old width ends at P - 100 + a, and four to one single rows of the old
+// width come between. For any other a, after that block come four minus
+// a / 20 (rounded down) single rows, then the row across P, with a modulo
+// 20 numbers of the new width, then the new blocks. The starts taken give
+// the block from P after a block and after one to four rows, and the row
+// across P after a block and after one to four rows, with one number of the
+// new width (a = 1, 21, ...) and with nineteen (a = 19, 39, ...). Each
+// range starts a block before the last block of the old width, so that this
+// one is stepped, as in a longer page. It ends three blocks past the change;
+// or four rows from the change, so that single rows of the new width follow
+// it, as at a page's end. Below 1000 there are no blocks of the old width:
+// the range starts four rows before the change.
+//
+// The test checks that each range has the pieces it is taken for, and that
+// the piece at the change and the piece after it met every room a fill can
+// leave them after the piece before them, up to past their size. Where a
+// fill can end just before them they are also the first piece of fills of
+// every room; not always: a block of five digits or fewer leaves room
+// enough for a single row after it in any fill that takes it.
+struct ChangeRange {
+    std::uint64_t first;
+    std::uint64_t last;
+    std::uint64_t change;  // the start of the piece at the change
+    bool block_before;
+    std::uint64_t after_change;  // where the piece at the change ends
+    std::uint64_t after_next;    // and where the piece after it ends
+};
+
+std::vector<ChangeRange> ranges_across(std::uint64_t power) {
+    constexpr std::uint64_t kBlock = TableRows::kBlockValues;
+    const std::vector<std::uint64_t> starts =
+        power == 100
+            ? std::vector<std::uint64_t>{0, 1, 19}
+            : std::vector<std::uint64_t>{0, 80, 60, 40, 20, 81, 61, 41, 21, 1, 99, 79, 59, 39, 19};
+    std::vector<ChangeRange> ranges;
+    for (const std::uint64_t start : starts) {
+        const bool across = start % kCellsPerRow != 0;
+        const std::uint64_t change = across ? power - kCellsPerRow + start % kCellsPerRow : power;
+        const std::uint64_t last_old_block =
+            start == 0 ? power - kBlock : power - 2 * kBlock + start;
+        const std::uint64_t first =
+            power == 100 ? change - 4 * kCellsPerRow : last_old_block - kBlock;
+        const bool block_before = power > 100 && (start == 0 || start > 80);
+        const std::uint64_t first_new_block = across ? change + kCellsPerRow : change;
+        ranges.push_back({first, first_new_block + 3 * kBlock, change, block_before,
+                          across ? first_new_block : change + kBlock,
+                          first_new_block + (across ? kBlock : 2 * kBlock)});
+        ranges.push_back({first, change + 4 * kCellsPerRow, change, block_before,
+                          change + kCellsPerRow, change + 2 * kCellsPerRow});
+    }
+    return ranges;
+}
+
+void expect_rooms_up_to_past(const FillSweep& sweep, std::size_t piece, std::size_t size,
+                             const std::string& what) {
+    const std::set<std::size_t> rooms = sweep.rooms_after_a_piece(piece);
+    ASSERT_FALSE(rooms.empty()) << what << " never came after another piece in one fill";
+    EXPECT_EQ(*rooms.rbegin() - *rooms.begin() + 1, rooms.size())
+        << what << ": the rooms it met after another piece have gaps";
+    EXPECT_GT(*rooms.rbegin(), size) << what << " never met room past its " << size << " bytes";
+}
+
+// A piece runs from `from` to `to` when some fill ends at `to` and none
+// between.
+bool is_piece(const FillSweep& sweep, std::size_t from, std::size_t to) {
+    return sweep.ends_at(to) && !sweep.ends_between(from, to);
+}
+
+class FillAcrossAPowerOfTen : public testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(FillAcrossAPowerOfTen, ThePiecesAtTheChangeMeetEveryRoom) {
+    for (const ChangeRange& range : ranges_across(GetParam())) {
+        SCOPED_TRACE("First " + std::to_string(range.first) + ", Last " +
+                     std::to_string(range.last));
+        FillSweep sweep(range.first, range.last);
+        const std::size_t at_change = sweep.offset_of(range.change);
+        sweep.run(at_change);
+        if (HasFailure()) return;
+
+        // A single row before the change shows only where a fill can end
+        // before it, which is not always; and a fill that takes the block
+        // before the change need not end after it.
+        if (range.block_before) {
+            const std::size_t at_before = sweep.offset_of(range.change - TableRows::kBlockValues);
+            EXPECT_TRUE(sweep.ends_at(at_before) && !sweep.ends_between(at_before, at_change))
+                << "the piece before the change is not a block";
         }
-        SCOPED_TRACE("room of " + std::to_string(size) + " bytes");
-        if (rows.done()) {
-            expect_same_page(made, expected_rows);
-        } else {
-            EXPECT_LT(size, TableRows::kLargestPiece) << "no progress with room to spare";
-            expect_prefix_of(made, expected_rows);
-            EXPECT_EQ(expected_rows.compare(made.size(), kRowLabelOpen.size(), kRowLabelOpen), 0)
-                << "stopped inside a row";
-        }
+        const std::size_t at_after_change = sweep.offset_of(range.after_change);
+        const std::size_t at_after_next = sweep.offset_of(range.after_next);
+        EXPECT_TRUE(is_piece(sweep, at_change, at_after_change))
+            << "the piece at the change does not end at " << range.after_change;
+        EXPECT_TRUE(is_piece(sweep, at_after_change, at_after_next))
+            << "the piece after the change does not end at " << range.after_next;
+
+        expect_rooms_up_to_past(sweep, at_change, at_after_change - at_change,
+                                "the piece at the change");
+        expect_rooms_up_to_past(sweep, at_after_change, at_after_next - at_after_change,
+                                "the piece after it");
         if (HasFailure()) return;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, FillBound, testing::ValuesIn(fill_ranges()),
-                         [](const testing::TestParamInfo<FillRange>& info) {
-                             return "From" + std::to_string(info.param.first) + "To" +
-                                    std::to_string(info.param.last);
+INSTANTIATE_TEST_SUITE_P(Powers, FillAcrossAPowerOfTen,
+                         testing::Values(100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                         1000000000),
+                         [](const testing::TestParamInfo<std::uint64_t>& info) {
+                             return std::to_string(info.param);
                          });
 
 }  // namespace
