@@ -61,20 +61,21 @@ std::string row_by_the_rules(std::uint64_t start) {
     return row + "</TR>\r\n";
 }
 
-// The break can follow the first cell, a middle one or the last, which is
-// all the shapes a row can take; the written-out rows have each, and
-// numbers of one, two, six, seven and ten digits.
+// What stands beside the break differs only where it follows the first cell
+// (the label before it), the last (the row's end after it) or one between;
+// the written-out rows have each of these, and numbers of one, two, six,
+// seven and ten digits.
 TEST_P(FormatRow, RowByTheRulesIsTheWrittenOutRow) {
     EXPECT_EQ(row_by_the_rules(GetParam().start), *GetParam().row);
 }
 
 // Where a row's break falls is decided by its start's remainder modulo 20,
 // and how its numbers are written by their count of digits. For each count
-// from 1 to 10 and each remainder, two rows: the lowest start with that
-// count and remainder, and the highest, whose values run on into a digit
-// more (past 4294967295 for ten digits). One digit allows remainders 0 to 9
-// only. The test notes each count and remainder it compares and checks
-// that it compared them all.
+// from 1 to 10 and each remainder, the lowest start with that count and
+// remainder, and the highest, whose values run on into a digit more (past
+// 4294967295 for ten digits). One digit allows remainders 0 to 9 only, and
+// a single start for each. The test notes each count and remainder it
+// compares and checks that it compared them all.
 TEST(FormatRowAtEveryWidth, MakesTheRowsOfTheRules) {
     std::set<std::pair<std::size_t, std::uint64_t>> compared;  // digits, remainder
     for (std::size_t digits = 1; digits <= 10; ++digits) {

@@ -68,15 +68,15 @@ class RowsText {
     RowsText(std::uint64_t first, std::uint64_t rows);
 
     const std::string& text() const { return text_; }
-    std::size_t rows() const { return starts_.size() - 1; }
-    // Where row `index` starts; offset(rows()) is the end of the text.
+    // Where row `index` starts; the offset after the last row is the end of
+    // the text.
     std::size_t offset(std::size_t index) const { return starts_.at(index); }
     // The index of the row that starts at `row_start`.
     std::size_t index_of(std::uint64_t row_start) const {
         return static_cast<std::size_t>((row_start - first_) / kCellsPerRow);
     }
-    // The index of the row that starts at `offset` (rows() at the end);
-    // SIZE_MAX where no row starts.
+    // The index of the row that starts at `offset` (the number of rows at
+    // the end of the text); SIZE_MAX where no row starts.
     std::size_t row_at(std::size_t offset) const;
 
   private:
