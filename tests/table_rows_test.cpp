@@ -351,11 +351,12 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FillWithinAWidth, testing::ValuesIn(ranges_with
 // first that holds a number of the new width: the block from P, or the row
 // across P. What comes before it depends on a, where the blocks start
 // modulo 100. For a = 0 a block of the old width ends at P and the block
-// from P follows it at once. For a = 20, 40, 60 or 80 the last block of the
-// old width ends at P - 100 + a, and four to one single rows of the old
-// width come between. For any other a, after that block come four minus
-// a / 20 (rounded down) single rows, then the row across P, with a modulo
-// 20 numbers of the new width, then the new blocks. The starts taken give
+// from P follows it at once. For any other a the last block of the old
+// width ends at P - 100 + a. For a = 20, 40, 60 or 80, four to one single
+// rows of the old width come between it and the block from P. For the
+// rest, four minus a / 20 (rounded down) single rows follow it, then the
+// row across P, with a modulo 20 numbers of the new width, then the new
+// blocks. The starts taken give
 // the block from P after a block and after one to four rows, and the row
 // across P after a block and after one to four rows, with one number of the
 // new width (a = 1, 21, ...) and with nineteen (a = 19, 39, ...). Each
