@@ -356,16 +356,16 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FillWithinAWidth, testing::ValuesIn(ranges_with
 // rows of the old width come between it and the block from P. For the
 // rest, four minus a / 20 (rounded down) single rows follow it, then the
 // row across P, with a modulo 20 numbers of the new width, then the new
-// blocks. The starts taken give
-// the block from P after a block and after one to four rows, and the row
-// across P after a block and after one to four rows, with one number of the
-// new width (a = 1, 21, ...) and with nineteen (a = 19, 39, ...). Each
-// range starts a block before the last block of the old width, so that this
-// one is stepped, as in a longer page. It ends with three blocks of the new
-// width; or four rows from the change, as a page's last rows, so that the
-// piece at the change is a single row whatever a is, and single rows of the
-// new width follow it. Below 1000 there are no blocks of the old width: the
-// range starts four rows before the change.
+// blocks. The starts taken give the block from P after a block and after
+// one to four rows, and the row across P after a block and after one to
+// four rows, with one number of the new width (a = 1, 21, ...) and with
+// nineteen (a = 19, 39, ...). Each range starts a block before the last
+// block of the old width, so that this one is stepped, as in a longer page.
+// It ends with three blocks of the new width; or four rows from the change,
+// as a page's last rows, so that the piece at the change is a single row
+// whatever a is, and single rows of the new width follow it. Below 1000
+// there are no blocks of the old width: the range starts four rows before
+// the change.
 //
 // The test checks that each range has the pieces it is taken for, and that
 // the piece at the change and the piece after it met every room a fill can
