@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -157,28 +160,60 @@ bool add_environment(const std::vector<std::string>& environment) {
     return true;
 }
 
-// The user that root becomes for a run without privileges.
-constexpr uid_t kNobody = 65534;
-
 bool drop_privileges() {
     return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
-std::string executable_for(const Launch& launch) {
-    if (!launch.without_privileges || geteuid() != 0) return TAVU_EXECUTABLE;
-    const std::string copy = launch.copy_dir + "/html_tavu";
-    fs::copy_file(TAVU_EXECUTABLE, copy, fs::copy_options::overwrite_existing);
-    return copy;
+// In the child, when a step fails: tells the parent which step and why,
+// through `report_fd`, and ends. Only async-signal-safe calls after fork.
+[[noreturn]] void fail_to_start(int report_fd, const char* step) {
+    const int error = errno;
+    const char* reason = strerror(error);
+    for (const char* part : {step, ": ", reason}) {
+        const ssize_t ignored = write(report_fd, part, strlen(part));
+        static_cast<void>(ignored);
+    }
+    _exit(127);
+}
+
+// The child's side of start_tool: everything it sets up for the run, in an
+// order that lets a run without privileges work from folders nobody cannot
+// reach: the folder is entered and the tool opened while still root.
+[[noreturn]] void set_up_and_start(const Launch& launch, const std::string& capture_dir,
+                                   int pipe_writer, int report_fd, char* const argv[]) {
+    // The tool must make its own choices about these signals.
+    static_cast<void>(signal(SIGXFSZ, SIG_DFL));
+    static_cast<void>(signal(SIGPIPE, SIG_DFL));
+    const rlimit file_size{static_cast<rlim_t>(launch.max_file_bytes),
+                           static_cast<rlim_t>(launch.max_file_bytes)};
+    // No run takes a second of processor time: one that loops without
+    // writing is ended by the kernel after 30 s, and its test fails, rather
+    // than hanging the test and outliving it.
+    const rlimit processor_seconds{30, 30};
+    if (!redirect_to_file(err_path(capture_dir), STDERR_FILENO))
+        fail_to_start(report_fd, "standard error");
+    if (!redirect_output(launch.output, capture_dir, pipe_writer))
+        fail_to_start(report_fd, "standard output");
+    if (chdir(launch.dir.c_str()) != 0) fail_to_start(report_fd, "chdir");
+    if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) fail_to_start(report_fd, "RLIMIT_FSIZE");
+    if (setrlimit(RLIMIT_CPU, &processor_seconds) != 0) fail_to_start(report_fd, "RLIMIT_CPU");
+    if (!add_environment(launch.environment)) fail_to_start(report_fd, "environment");
+    umask(static_cast<mode_t>(launch.umask));
+    const int tool = open(TAVU_EXECUTABLE, O_RDONLY | O_CLOEXEC);
+    if (tool < 0) fail_to_start(report_fd, "open " TAVU_EXECUTABLE);
+    if (launch.without_privileges && geteuid() == 0 && !drop_privileges())
+        fail_to_start(report_fd, "dropping privileges");
+    fexecve(tool, argv, environ);
+    fail_to_start(report_fd, "fexecve " TAVU_EXECUTABLE);
 }
 
 }  // namespace
 
 int start_tool(const Launch& launch, const std::string& capture_dir) {
-    const std::string executable = executable_for(launch);
-    const bool drop = launch.without_privileges && geteuid() == 0;
+    std::string name = TAVU_EXECUTABLE;
     std::vector<char*> argv;
     if (!launch.empty_argv) {
-        argv.push_back(const_cast<char*>(executable.c_str()));
+        argv.push_back(name.data());
         for (const auto& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
@@ -187,28 +222,32 @@ int start_tool(const Launch& launch, const std::string& capture_dir) {
     int pipe_ends[2] = {-1, -1};
     if (launch.output == Output::broken_pipe && (pipe(pipe_ends) != 0 || close(pipe_ends[0]) != 0))
         throw std::runtime_error("pipe failed");
-    const rlimit file_size{static_cast<rlim_t>(launch.max_file_bytes),
-                           static_cast<rlim_t>(launch.max_file_bytes)};
-    // No run takes a second of processor time: one that loops without
-    // writing is ended by the kernel after 30 s, and its test fails, rather
-    // than hanging the test and outliving it.
-    const rlimit processor_seconds{30, 30};
+    // Closed on exec: the parent reads end of file once the tool is running,
+    // or the child's account of the step that failed.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        // The tool must make its own choices about these signals.
-        static_cast<void>(signal(SIGXFSZ, SIG_DFL));
-        static_cast<void>(signal(SIGPIPE, SIG_DFL));
-        if (!redirect_to_file(err_path(capture_dir), STDERR_FILENO) ||
-            !redirect_output(launch.output, capture_dir, pipe_ends[1]) ||
-            chdir(launch.dir.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &file_size) != 0 ||
-            setrlimit(RLIMIT_CPU, &processor_seconds) != 0 ||
-            !add_environment(launch.environment) || (drop && !drop_privileges()))
-            _exit(127);
-        execve(executable.c_str(), argv.data(), environ);
-        _exit(127);
+        close(report[0]);
+        set_up_and_start(launch, capture_dir, pipe_ends[1], report[1], argv.data());
     }
+    close(report[1]);
     if (pipe_ends[1] >= 0) close(pipe_ends[1]);
+    std::string why;
+    char chunk[256];
+    for (ssize_t got; (got = read(report[0], chunk, sizeof chunk)) != 0;) {
+        if (got > 0)
+            why.append(chunk, static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            break;
+    }
+    close(report[0]);
+    if (!why.empty()) {
+        int ignored = 0;
+        waitpid(pid, &ignored, 0);
+        throw std::runtime_error("the tool never started: " + why);
+    }
     return pid;
 }
 

@@ -99,6 +99,9 @@ enum class Output {
     broken_pipe,  // a pipe with no reader
 };
 
+// The user that root becomes for a run without privileges.
+inline constexpr unsigned kNobody = 65534;
+
 // One run of the built tool.
 struct Launch {
     std::string dir;  // the folder it runs in
@@ -106,11 +109,12 @@ struct Launch {
     bool empty_argv = false;  // no argument vector at all, not even argv[0]
     Output output = Output::captured;
     std::uint64_t max_file_bytes = kMaxTestFileBytes;  // RLIMIT_FSIZE
+    unsigned umask = 022;
     // When the tests run as root, who may write anywhere, run as the user
-    // nobody, from a copy of the tool in `copy_dir`, which with the folders
-    // above it must be open to all.
+    // nobody. The child enters `dir` and opens the tool before it gives up
+    // root, so neither needs to be reachable by nobody through the folders
+    // above them (a private TMPDIR); `dir` itself must be open to nobody.
     bool without_privileges = false;
-    std::string copy_dir;
     std::vector<std::string> environment;  // "NAME=value" entries to add
 };
 
@@ -124,7 +128,10 @@ struct ToolRun {
 };
 
 // Starts the tool; its standard output and error are kept in `capture_dir`,
-// apart from the folder it runs in. Returns its process id.
+// apart from the folder it runs in. Returns its process id once the tool is
+// running. Throws, saying which step failed, when the child could not set
+// up the run or start the tool: that is never taken for an exit status of
+// the tool's.
 int start_tool(const Launch& launch, const std::string& capture_dir);
 // Waits for a tool started with `capture_dir` and collects what it left.
 ToolRun finish_tool(int pid, const std::string& capture_dir);
