@@ -17,24 +17,33 @@ void PrintTo(const Conversion& c, std::ostream* os) { *os << testing::PrintToStr
 
 class BoundConversion : public testing::TestWithParam<Conversion> {};
 
+// Each text is followed, past its terminating NUL, by the digits 77, as an
+// argument is by the next one in memory: a conversion that read on past the
+// end (taking the NUL for a blank or a digit) would take them. Without them
+// it would read whatever followed, and "" and " " could pass by luck.
 TEST_P(BoundConversion, ConvertsLikeTheTool) {
-    EXPECT_EQ(to_bound(GetParam().text.c_str()), GetParam().bound) << '"' << GetParam().text << '"';
+    const std::string text_then_more = GetParam().text + '\0' + "77";
+    EXPECT_EQ(to_bound(text_then_more.c_str()), GetParam().bound) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Digits, BoundConversion,
-                         testing::Values(Conversion{"0", 0}, Conversion{"20", 20},
-                                         Conversion{"00042", 42}, Conversion{"12abc", 12},
-                                         Conversion{"4294967295", 4294967295U},
-                                         Conversion{"2147483648", 2147483648U},
-                                         Conversion{"1.5", 1}, Conversion{"7 8", 7},
-                                         Conversion{"0x10", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Digits, BoundConversion,
+    testing::Values(Conversion{"0", 0}, Conversion{"20", 20}, Conversion{"00042", 42},
+                    Conversion{"12abc", 12}, Conversion{"4294967295", 4294967295U},
+                    Conversion{"2147483648", 2147483648U}, Conversion{"1.5", 1},
+                    Conversion{"7 8", 7}, Conversion{"0x10", 0}, Conversion{"1e3", 1},
+                    // more than 20 digits, all read
+                    Conversion{"0000000000000000000000000000000000000005", 5}));
 
 // Overflow is not detected: every digit wraps the value modulo 2^32.
 INSTANTIATE_TEST_SUITE_P(Wrapping, BoundConversion,
                          testing::Values(Conversion{"4294967296", 0}, Conversion{"4294967297", 1},
                                          Conversion{"42949672950", 4294967286U},
                                          Conversion{"99999999999999999999", 1661992959U},
-                                         Conversion{"18446744073709551616", 0}));
+                                         Conversion{"18446744073709551616", 0},
+                                         Conversion{"18446744073709551621", 5},
+                                         // 21 digits; the first 20 alone give 2576980377
+                                         Conversion{"100000000002632974336", 0}));
 
 INSTANTIATE_TEST_SUITE_P(Signs, BoundConversion,
                          testing::Values(Conversion{"-5", 4294967291U}, Conversion{"+7", 7},
