@@ -11,9 +11,10 @@
 //   write:N:ENOSPC      the Nth fwrite writes half its bytes, fails with ENOSPC
 // Only the page file is touched: a stream whose descriptor does not name a
 // file called tavu.html passes through unchanged. If TAVU_FAULT_REPORT names
-// a file, the counts of page-file calls that came through here are written
-// to it at exit ("fwrite 17 fclose 1"), so a test can see that the library
-// was really in the way.
+// a file, the counts of page-file calls that came through here so far are
+// written to it after each one ("fwrite 17 fclose 1"), so a test can see
+// that the library was really in the way. After each, not at exit: a tool
+// that ends with _exit, running no destructors, must be reported as well.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -78,21 +79,22 @@ bool is_page_file(std::FILE* stream) {
 }
 
 // Written with the system calls themselves, so the report neither goes
-// through the functions above nor depends on stdio at exit.
-struct Report {
-    ~Report() {
-        const char* path = std::getenv("TAVU_FAULT_REPORT");
-        if (path == nullptr) return;
-        const std::string text = "fwrite " + std::to_string(page_writes) + " fclose " +
-                                 std::to_string(page_closes) + "\n";
-        const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) return;
+// through the functions above nor depends on stdio.
+void report_calls() {
+    const char* path = std::getenv("TAVU_FAULT_REPORT");
+    if (path == nullptr) return;
+    const int saved_errno = errno;
+    const std::string text =
+        "fwrite " + std::to_string(page_writes) + " fclose " + std::to_string(page_closes) + "\n";
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
         // A short report shows as a mismatch in the test that reads it.
         const ssize_t written = ::write(fd, text.data(), text.size());
         static_cast<void>(written);
         static_cast<void>(::close(fd));
     }
-} report;
+    errno = saved_errno;
+}
 
 }  // namespace
 
@@ -101,6 +103,7 @@ extern "C" std::size_t fwrite(const void* data, std::size_t size, std::size_t co
     static const auto real = next_definition<FwriteFn>("fwrite");
     if (!is_page_file(stream)) return real(data, size, count, stream);
     ++page_writes;
+    report_calls();
     if (page_writes != kFault.write || size == 0) return real(data, size, count, stream);
     // A full disk typically takes part of a write before it refuses the rest.
     const std::size_t taken = kFault.error == ENOSPC ? real(data, size, count / 2, stream) : 0;
@@ -112,6 +115,7 @@ extern "C" int fclose(std::FILE* stream) {
     static const auto real = next_definition<FcloseFn>("fclose");
     if (!is_page_file(stream)) return real(stream);
     ++page_closes;
+    report_calls();
     const int closed = real(stream);
     if (!kFault.close || closed != 0) return closed;
     errno = EIO;
