@@ -188,7 +188,8 @@ class FillSweep {
           // A fill() that has once put a piece past the room's end may go
           // on and put every row that remains: the guard has room for them.
           room_(kLargestRoom + rows_.text().size() + TableRows::kLargestPiece, kGuard),
-          guard_(TableRows::kLargestPiece, kGuard) {}
+          guard_(TableRows::kLargestPiece, kGuard),
+          pieces_(laid_pieces()) {}
 
     std::size_t offset_of(std::uint64_t row_start) const {
         return rows_.offset(rows_.index_of(row_start));
@@ -222,6 +223,42 @@ class FillSweep {
         return next != ends_.end() && *next < before;
     }
 
+    // Where the pieces start, as fill() is to lay them, and, last, where the
+    // range's rows end. Every fill must end at one of these.
+    const std::vector<std::size_t>& pieces() const { return pieces_; }
+    // How many rows piece `index` holds: 5 for a block, 1 for a single row.
+    std::size_t rows_in_piece(std::size_t index) const {
+        return rows_.row_at(pieces_.at(index + 1)) - rows_.row_at(pieces_.at(index));
+    }
+    // The row start where piece `index` begins.
+    std::uint64_t piece_start(std::size_t index) const {
+        return first_ + rows_.row_at(pieces_.at(index)) * kCellsPerRow;
+    }
+
+    // The least room that a fill can leave at `piece` once it has put the
+    // piece that starts at `before`: from the last place swept at or before
+    // `before`, the least room whose fill gets as far as `piece`, less the
+    // bytes up to it. SIZE_MAX if no fill from there got so far.
+    std::size_t least_room_left(std::size_t before, std::size_t piece) const {
+        const FillsFrom* from = nullptr;
+        for (const FillsFrom& fills : swept_)
+            if (fills.at <= before && (from == nullptr || fills.at > from->at)) from = &fills;
+        if (from == nullptr) return SIZE_MAX;
+        for (std::size_t size = 0; size < from->ends.size(); ++size)
+            if (from->ends[size] >= piece && size >= piece - from->at)
+                return size - (piece - from->at);
+        return SIZE_MAX;
+    }
+
+    // The rooms that the piece at `piece` met as the first piece of a fill.
+    std::set<std::size_t> rooms_as_first_piece(std::size_t piece) const {
+        std::set<std::size_t> rooms;
+        for (const FillsFrom& fills : swept_)
+            for (std::size_t size = 0; size < fills.ends.size(); ++size)
+                if (fills.at == piece) rooms.insert(size);
+        return rooms;
+    }
+
     // The rooms that the piece at `piece` met after the piece before it in
     // the same fill.
     std::set<std::size_t> rooms_after_a_piece(std::size_t piece) const {
@@ -234,6 +271,24 @@ class FillSweep {
     }
 
   private:
+    // The pieces by fill()'s rule: a block where five rows are to come and
+    // their hundred numbers have one count of digits, else a single row.
+    // Written apart from the engine, and checked against it: every fill must
+    // end where one of these does.
+    std::vector<std::size_t> laid_pieces() const {
+        std::vector<std::size_t> pieces;
+        std::uint64_t row = first_;
+        for (; row < last_; row += kCellsPerRow) {
+            pieces.push_back(rows_.offset(rows_.index_of(row)));
+            const std::uint64_t block_end = row + TableRows::kBlockValues;
+            if (block_end - kCellsPerRow < last_ &&
+                std::to_string(row).size() == std::to_string(block_end - 1).size())
+                row = block_end - kCellsPerRow;
+        }
+        pieces.push_back(rows_.text().size());
+        return pieces;
+    }
+
     // Lets `engine`, standing at `at`, fill `size` bytes and returns where it
     // then stands; SIZE_MAX, failing the test, if it put a byte past the
     // room, made other bytes than the rows' or stopped inside a row.
@@ -255,6 +310,11 @@ class FillSweep {
         }
         if (rows_.row_at(at + written) == SIZE_MAX) {
             ADD_FAILURE() << "stopped inside a row with room of " << size << " bytes, at offset "
+                          << at;
+            return SIZE_MAX;
+        }
+        if (!std::binary_search(pieces_.begin(), pieces_.end(), at + written)) {
+            ADD_FAILURE() << "stopped inside a block with room of " << size << " bytes, at offset "
                           << at;
             return SIZE_MAX;
         }
@@ -304,7 +364,42 @@ class FillSweep {
     std::vector<char> guard_;
     std::set<std::size_t> ends_;  // every offset where a fill ended
     std::vector<FillsFrom> swept_;
+    std::vector<std::size_t> pieces_;
 };
+
+// Fails unless `rooms` runs without a gap from `least` to past `size`.
+void expect_rooms_from_to_past(const std::set<std::size_t>& rooms, std::size_t least,
+                               std::size_t size, const std::string& what) {
+    if (rooms.empty()) {
+        ADD_FAILURE() << what << ": never met";
+        return;
+    }
+    EXPECT_EQ(*rooms.begin(), least) << what << ": the least room";
+    EXPECT_EQ(*rooms.rbegin() - *rooms.begin() + 1, rooms.size()) << what << ": gaps in the rooms";
+    EXPECT_GT(*rooms.rbegin(), size) << what << ": never met room past its " << size << " bytes";
+}
+
+// Fails unless piece `index` met every room up to past its size after the
+// piece before it in one fill, from the least that a fill can leave it
+// there (not 0: a fill asks for more room than a piece takes); and, if
+// `as_first` is set and some fill ends just before it, as the first piece
+// of a fill too, from 0.
+void expect_piece_met_every_room(const FillSweep& sweep, std::size_t index, bool as_first) {
+    const std::vector<std::size_t>& pieces = sweep.pieces();
+    const std::size_t at = pieces.at(index);
+    const std::size_t size = pieces.at(index + 1) - at;
+    const std::string what = "the piece of " + std::to_string(sweep.rows_in_piece(index)) +
+                             " rows from " + std::to_string(sweep.piece_start(index));
+    if (as_first && sweep.ends_at(at))
+        expect_rooms_from_to_past(sweep.rooms_as_first_piece(at), 0, size, what + " first");
+    if (index == 0) return;
+    const std::size_t least = sweep.least_room_left(pieces[index - 1], at);
+    if (least == SIZE_MAX) {
+        ADD_FAILURE() << what << ": no fill got as far as it";
+        return;
+    }
+    expect_rooms_from_to_past(sweep.rooms_after_a_piece(at), least, size, what + " after another");
+}
 
 // Within one count of digits: from 2 * 10^k + 7 for k from 0 to 9, four
 // rows, which fill() puts one by one (a block is five rows), and from three
@@ -336,9 +431,16 @@ std::vector<Range> ranges_within_a_width() {
 
 class FillWithinAWidth : public testing::TestWithParam<Range> {};
 
+// Every piece meets every room as the first piece of a fill, since a fill
+// can end before any piece, and, but for the range's first, after the piece
+// before it; the test checks that the sweep gave it both.
 TEST_P(FillWithinAWidth, EveryPieceMeetsEveryRoom) {
     FillSweep sweep(GetParam().first, GetParam().last);
     sweep.run(0);
+    if (HasFailure()) return;
+    ASSERT_GE(sweep.pieces().size(), 2U) << "no pieces";
+    for (std::size_t index = 0; index + 1 < sweep.pieces().size(); ++index)
+        expect_piece_met_every_room(sweep, index, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, FillWithinAWidth, testing::ValuesIn(ranges_within_a_width()),
@@ -363,21 +465,27 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FillWithinAWidth, testing::ValuesIn(ranges_with
 // block of the old width, so that this one is stepped, as in a longer page.
 // It ends with three blocks of the new width; or four rows from the change,
 // as a page's last rows, so that the piece at the change is a single row
-// whatever a is, and single rows of the new width follow it. Below 1000
-// there are no blocks of the old width: the range starts four rows before
-// the change.
+// whatever a is (for a multiple of 20, a row of twenty new-width numbers),
+// and single rows of the new width follow it. Below 1000 there are no
+// blocks of the old width: the range starts four rows before the change, so
+// at 100 the change comes after four rows only, and the starts are 0, 1 and
+// 19.
 //
-// The test checks that each range has the pieces it is taken for, and that
-// the piece at the change and the piece after it met every room a fill can
-// leave them after the piece before them, up to past their size. Where a
-// fill can end just before them they are also the first piece of fills of
-// every room; not always: a block of five digits or fewer leaves room
-// enough for a single row after it in any fill that takes it.
+// The test checks that the ranges have the pieces they are taken for: it
+// reads, from the pieces the fills made, what stands before the change (a
+// block, or how many single rows) and what the piece at the change is (a
+// block, or a row and how many numbers of the new width it holds), and
+// compares the shapes of all the ranges at P with the list of every shape
+// above. It checks that the piece at the change and the piece after it met
+// every room from 0 (a fill that ends just before them) to past their size
+// after the piece before them. Where a fill can end just before them they
+// are also the first piece of fills of every room; not always: a block of
+// five digits or fewer leaves room enough for a single row after it in any
+// fill that takes it.
 struct ChangeRange {
     std::uint64_t first;
     std::uint64_t last;
-    std::uint64_t change;  // the start of the piece at the change
-    bool block_before;
+    std::uint64_t change;        // the start of the piece at the change
     std::uint64_t after_change;  // where the piece at the change ends
     std::uint64_t after_next;    // and where the piece after it ends
 };
@@ -396,24 +504,46 @@ std::vector<ChangeRange> ranges_across(std::uint64_t power) {
             start == 0 ? power - kBlock : power - 2 * kBlock + start;
         const std::uint64_t first =
             power == 100 ? change - 4 * kCellsPerRow : last_old_block - kBlock;
-        const bool block_before = power > 100 && (start == 0 || start > 80);
         const std::uint64_t first_new_block = across ? change + kCellsPerRow : change;
-        ranges.push_back({first, first_new_block + 3 * kBlock, change, block_before,
+        ranges.push_back({first, first_new_block + 3 * kBlock, change,
                           across ? first_new_block : change + kBlock,
                           first_new_block + (across ? kBlock : 2 * kBlock)});
-        ranges.push_back({first, change + 4 * kCellsPerRow, change, block_before,
-                          change + kCellsPerRow, change + 2 * kCellsPerRow});
+        ranges.push_back({first, change + 4 * kCellsPerRow, change, change + kCellsPerRow,
+                          change + 2 * kCellsPerRow});
     }
     return ranges;
 }
 
-void expect_rooms_up_to_past(const FillSweep& sweep, std::size_t piece, std::size_t size,
-                             const std::string& what) {
-    const std::set<std::size_t> rooms = sweep.rooms_after_a_piece(piece);
-    ASSERT_FALSE(rooms.empty()) << what << " never came after another piece in one fill";
-    EXPECT_EQ(*rooms.rbegin() - *rooms.begin() + 1, rooms.size())
-        << what << ": the rooms it met after another piece have gaps";
-    EXPECT_GT(*rooms.rbegin(), size) << what << " never met room past its " << size << " bytes";
+// What stands before the change and what the piece at the change is, as
+// "after a block: a block", "after 3 rows: a row of 19 new".
+std::string shape_at_change(const FillSweep& sweep, std::size_t at_change, std::uint64_t power) {
+    const std::vector<std::size_t>& pieces = sweep.pieces();
+    const auto found = std::find(pieces.begin(), pieces.end(), at_change);
+    if (found == pieces.end() || found + 1 == pieces.end()) return "no piece starts at the change";
+    const auto index = static_cast<std::size_t>(found - pieces.begin());
+    std::size_t rows_before = 0;
+    while (rows_before < index && sweep.rows_in_piece(index - rows_before - 1) == 1) ++rows_before;
+    std::string shape = rows_before == 0 ? (index == 0 ? "at the start" : "after a block")
+                                         : "after " + std::to_string(rows_before) + " rows";
+    const std::uint64_t start = sweep.piece_start(index);
+    if (sweep.rows_in_piece(index) == TableRows::kBlockRows)
+        return shape + ": a block" + (start == power ? "" : " not from the power");
+    const std::uint64_t new_width = start >= power ? kCellsPerRow : start + kCellsPerRow - power;
+    return shape + ": a row of " + std::to_string(new_width) + " new";
+}
+
+// Every shape the ranges at `power` are taken for.
+std::set<std::string> shapes_claimed(std::uint64_t power) {
+    const std::vector<std::string> before =
+        power == 100 ? std::vector<std::string>{"after 4 rows"}
+                     : std::vector<std::string>{"after a block", "after 1 rows", "after 2 rows",
+                                                "after 3 rows", "after 4 rows"};
+    std::set<std::string> shapes;
+    for (const std::string& what_before : before)
+        for (const char* at_change :
+             {": a block", ": a row of 20 new", ": a row of 1 new", ": a row of 19 new"})
+            shapes.insert(what_before + at_change);
+    return shapes;
 }
 
 // A piece runs from `from` to `to` when some fill ends at `to` and none
@@ -425,7 +555,9 @@ bool is_piece(const FillSweep& sweep, std::size_t from, std::size_t to) {
 class FillAcrossAPowerOfTen : public testing::TestWithParam<std::uint64_t> {};
 
 TEST_P(FillAcrossAPowerOfTen, ThePiecesAtTheChangeMeetEveryRoom) {
-    for (const ChangeRange& range : ranges_across(GetParam())) {
+    const std::uint64_t power = GetParam();
+    std::set<std::string> shapes;
+    for (const ChangeRange& range : ranges_across(power)) {
         SCOPED_TRACE("First " + std::to_string(range.first) + ", Last " +
                      std::to_string(range.last));
         FillSweep sweep(range.first, range.last);
@@ -433,27 +565,24 @@ TEST_P(FillAcrossAPowerOfTen, ThePiecesAtTheChangeMeetEveryRoom) {
         sweep.run(at_change);
         if (HasFailure()) return;
 
-        // A single row before the change shows only where a fill can end
-        // before it, which is not always; and a fill that takes the block
-        // before the change need not end after it.
-        if (range.block_before) {
-            const std::size_t at_before = sweep.offset_of(range.change - TableRows::kBlockValues);
-            EXPECT_TRUE(sweep.ends_at(at_before) && !sweep.ends_between(at_before, at_change))
-                << "the piece before the change is not a block";
-        }
+        shapes.insert(shape_at_change(sweep, at_change, power));
         const std::size_t at_after_change = sweep.offset_of(range.after_change);
         const std::size_t at_after_next = sweep.offset_of(range.after_next);
         EXPECT_TRUE(is_piece(sweep, at_change, at_after_change))
             << "the piece at the change does not end at " << range.after_change;
         EXPECT_TRUE(is_piece(sweep, at_after_change, at_after_next))
             << "the piece after the change does not end at " << range.after_next;
+        if (HasFailure()) return;
 
-        expect_rooms_up_to_past(sweep, at_change, at_after_change - at_change,
-                                "the piece at the change");
-        expect_rooms_up_to_past(sweep, at_after_change, at_after_next - at_after_change,
-                                "the piece after it");
+        const std::vector<std::size_t>& pieces = sweep.pieces();
+        const auto index = static_cast<std::size_t>(
+            std::find(pieces.begin(), pieces.end(), at_change) - pieces.begin());
+        ASSERT_GT(index, 0U) << "nothing stands before the change";
+        expect_piece_met_every_room(sweep, index, false);
+        expect_piece_met_every_room(sweep, index + 1, false);
         if (HasFailure()) return;
     }
+    EXPECT_EQ(shapes, shapes_claimed(power));
 }
 
 INSTANTIATE_TEST_SUITE_P(Powers, FillAcrossAPowerOfTen,
