@@ -2,10 +2,12 @@
 # Installs the tool from a build folder into a scratch prefix, then makes
 # the .deb and .tar.gz packages and checks that each holds the same files:
 # the executable, the compressed man page, and the copyright file and
-# compressed changelog in the package's documentation folder. Then, as root,
-# installs into the real /usr/local, seen through a private overlay so that
+# compressed changelog in the package's documentation folder. Installs twice
+# into a fresh prefix, as a new version goes over an old one, and checks that
+# the uninstall script removes the prefix again. Then, as root, installs
+# twice into the real /usr/local, seen through a private overlay so that
 # nothing outside this test changes, and checks that the uninstall script
-# the install wrote leaves /usr/local as it was.
+# leaves /usr/local as it was.
 # Usage: package_test.sh BUILD_DIR. Exit 77 means skipped.
 set -euo pipefail
 build=$(realpath "$1")
@@ -24,6 +26,17 @@ for file in "$work"/prefix/share/man/man1/html_tavu.1.gz "$work"/prefix/share/do
 done
 grep -q "^License: Expat" "$work/prefix/share/doc/html-tavu/copyright" ||
     { echo "the copyright file names no licence" >&2; exit 1; }
+
+mkdir "$work/fresh"
+cmake --install "$build" --prefix "$work/fresh/prefix" >/dev/null
+cmake --install "$build" --prefix "$work/fresh/prefix" >/dev/null
+sh "$build/uninstall.sh"
+if [ -n "$(ls -A "$work/fresh")" ]; then
+    find "$work/fresh" >&2
+    echo "after two installs into a fresh prefix, uninstall.sh left the above" >&2
+    exit 1
+fi
+echo "two installs into a fresh prefix: uninstall.sh removed the prefix"
 
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb is missing: skipped"; exit 77; }
 (cd "$build" && cpack -B "$work/packages" >/dev/null)
@@ -50,6 +63,9 @@ unshare -m bash -euo pipefail -c '
     before=$(listing)
     cmake --install "$build" --prefix /usr/local --strip >/dev/null
     added=$(diff <(echo "$before") <(listing) | grep -c "^>" || true)
+    # A second install, as a new version goes over an old one, finds the
+    # first one'"'"'s folders in place; the script must still remove them.
+    cmake --install "$build" --prefix /usr/local --strip >/dev/null
     # Else the check below would pass for an install that put nothing here.
     [ "$added" -ge 4 ] || { echo "the install added $added entries to /usr/local" >&2; exit 1; }
     sh "$build/uninstall.sh"
@@ -58,5 +74,5 @@ unshare -m bash -euo pipefail -c '
         echo "uninstall.sh left /usr/local changed" >&2
         exit 1
     fi
-    echo "/usr/local: the install added $added entries, uninstall.sh removed them all"
+    echo "/usr/local: two installs added $added entries, uninstall.sh removed them all"
 ' "$build" "$work/overlay"
