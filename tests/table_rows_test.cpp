@@ -80,8 +80,9 @@ TEST(TableRows, DigitCountBoundariesForEveryRemainder) {
 // multiple of 100 holds two stems, s / 100 and the one above; stepping it
 // adds one to each, and either may carry. A stem of d - 2 digits can carry
 // over one place up to d - 2: it ends in 9s below a digit that is not 9, and
-// no carry reaches the first digit (that would need a digit more, and such a
-// block is formatted instead). Around N = 10^(d-1) + 2 * 10^(c+1) the stem
+// no carry runs past its first digit (that would need a digit more, and
+// such a block is formatted instead), though a carry over d - 2 places
+// changes it: 2900 to 2999 steps to 3000 to 3099. Around N = 10^(d-1) + 2 * 10^(c+1) the stem
 // N / 100 - 1 ends in c - 1 nines (2 and d - 3 of them when c = d - 2) and
 // turns into N / 100 over c places. So for each width d from 3 to 10, each
 // c from 1 to d - 2 and each start a from 0 to 99 the range from N - 200 + a
@@ -405,8 +406,8 @@ void expect_piece_met_every_room(const FillSweep& sweep, std::size_t index, bool
 // rows, which fill() puts one by one (a block is five rows), and from three
 // digits on (a block's numbers need a stem) two blocks, the second stepped
 // from the first, then a row, as at a range's end. (The four rows from 9
-// are the exception: they run into two digits, as a row must that starts
-// below 10.) The ten-digit ranges hold the largest row and block,
+// and from 27 are the exceptions: they run into two digits and into three,
+// 9 to 88 and 27 to 106.) The ten-digit ranges hold the largest row and block,
 // kMaxRowBytes and kLargestPiece bytes; the last runs past 4294967295: its
 // last row holds the values up to 4294967304.
 struct Range {
