@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes the release packages twice, each in a fresh clone of the commit at
-# HEAD with the README's packaging commands, checks that the two .deb, the
-# two .tar.gz and the two Windows .zip files are byte for byte the same,
-# runs lintian on the .deb, and checks the .zip: its three files, CR LF
-# text, a stripped .exe that under wine does what the native tool does.
+# HEAD with the README's packaging commands, the second under a clock 1000
+# days on; checks that the two .deb, the two .tar.gz and the two Windows
+# .zip files are byte for byte the same, and that every file in the .deb
+# and the .tar.gz bears the commit's time; runs lintian on the .deb, and
+# checks the .zip: its three files, CR LF text, a stripped .exe that under
+# wine does what the native tool does.
 # Uncommitted changes are not part of the check. Usage: release_packages.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,14 +14,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The folders' names differ in length too, so a build path that leaked into
-# a package would show.
+# a package would show. The second clone is built with the clock set 1000
+# days on (faketime): every time stamp must come from the commit, so a date
+# or time taken from the build's clock, anywhere in a package, would show.
+command -v faketime >/dev/null || { echo "faketime is missing (Debian: apt-get install faketime)" >&2; exit 1; }
 for clone in first second-clone; do
     git clone -q "$root" "$work/$clone"
+    clock=()
+    [ "$clone" = first ] || clock=(faketime -f +1000d)
     for preset in release windows; do
-        (cd "$work/$clone" && cmake --preset $preset >/dev/null &&
-            cmake --build --preset $preset >/dev/null && cd build/$preset && cpack >/dev/null 2>&1)
+        (cd "$work/$clone" && "${clock[@]}" cmake --preset $preset >/dev/null &&
+            "${clock[@]}" cmake --build --preset $preset >/dev/null && cd build/$preset &&
+            "${clock[@]}" cpack >/dev/null 2>&1)
     done
 done
+echo "built twice: $(date -u +%F) and, under faketime, $(faketime -f +1000d date -u +%F)"
 
 status=0
 for package in "$work"/first/build/release/*.deb "$work"/first/build/release/*.tar.gz \
@@ -32,6 +41,21 @@ for package in "$work"/first/build/release/*.deb "$work"/first/build/release/*.t
         status=1
     fi
 done
+
+commit_time=$(git -C "$root" log -1 --format=%ct)
+deb=$(ls "$work"/first/build/release/*.deb)
+# Every member's time, as seconds since 1970.
+member_times() { TZ=UTC tar --full-time -tv "$@" | awk '{ print $4 " " $5 }' | sort -u |
+    while read -r stamp; do TZ=UTC date -d "$stamp" +%s; done | sort -u | paste -sd' '; }
+for part in fsys ctrl; do
+    times=$(dpkg-deb --$part-tarfile "$deb" | member_times -f -)
+    [ "$times" = "$commit_time" ] ||
+        { echo "FAIL: the .deb's $part files bear the times $times, not the commit's $commit_time" >&2; status=1; }
+done
+times=$(member_times -zf "$work"/first/build/release/*.tar.gz)
+[ "$times" = "$commit_time" ] ||
+    { echo "FAIL: the .tar.gz's files bear the times $times, not the commit's $commit_time" >&2; status=1; }
+echo "every file in the .deb and the .tar.gz bears the commit's time, $(TZ=UTC date -d "@$commit_time" '+%F %T') UTC"
 
 echo "== the Windows .zip"
 zip=$(ls "$work"/first/build/windows/*.zip)
@@ -48,7 +72,12 @@ for text in LICENSE.txt README.txt; do
         status=1
     fi
 done
-if x86_64-w64-mingw32-objdump -h "$top/html_tavu.exe" | grep -q -e '\.debug' -e '\.symtab'; then
+# A PE file keeps its symbols in a COFF symbol table, not in a section:
+# objdump -t lists them, and says "no symbols" once they are stripped.
+stripped="stripped: no symbols, no .debug sections"
+if x86_64-w64-mingw32-objdump -h "$top/html_tavu.exe" | grep -q '\.debug' ||
+    ! x86_64-w64-mingw32-objdump -t "$top/html_tavu.exe" | grep -qx 'no symbols'; then
+    stripped="NOT stripped"
     echo "FAIL: html_tavu.exe is not stripped" >&2
     status=1
 fi
@@ -58,20 +87,23 @@ wine_status=0
 bash "$root/tests/windows_exe_test.sh" "$top/html_tavu.exe" "$work/first/build/release/html_tavu" \
     >"$work/wine.log" 2>&1 || wine_status=$?
 if [ "$wine_status" -eq 0 ]; then
-    echo "html_tavu.exe from the .zip under wine: as the native tool in $(grep -c '^same:' "$work/wine.log") cases; $(stat -c %s "$top/html_tavu.exe") bytes, stripped; $listing"
+    echo "html_tavu.exe from the .zip under wine: as the native tool in $(grep -c '^same:' "$work/wine.log") cases; $(stat -c %s "$top/html_tavu.exe") bytes, $stripped; $listing"
 else
     cat "$work/wine.log" >&2
     echo "FAIL: html_tavu.exe from the .zip under wine" >&2
     status=1
 fi
 
-deb=$(ls "$work"/first/build/release/*.deb)
 echo "== what the .deb's html_tavu needs at run time"
 dpkg-deb -x "$deb" "$work/deb"
 needed=$(readelf -d "$work/deb/usr/bin/html_tavu" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd' ')
 depends=$(dpkg-deb -f "$deb" Depends)
-if [ "$needed" = "libc.so.6" ] && [[ "$depends" =~ ^libc6(\ \(.*\))?$ ]]; then
-    echo "usr/bin/html_tavu needs $needed; the package depends on $depends"
+# Depends is a comma-separated list: it must hold one entry, libc6 with a
+# version and no alternative.
+IFS=, read -r -a entries <<<"$depends"
+if [ "$needed" = "libc.so.6" ] && [ ${#entries[@]} -eq 1 ] &&
+    [[ "${entries[0]}" =~ ^\ *libc6\ \(\>=\ [0-9][0-9a-z.+~-]*\)\ *$ ]]; then
+    echo "usr/bin/html_tavu needs $needed alone; the package depends on $depends alone"
 else
     echo "FAIL: usr/bin/html_tavu needs '$needed' and the package depends on '$depends';" \
         "the C library alone was expected" >&2
