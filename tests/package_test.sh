@@ -11,6 +11,7 @@
 # Usage: package_test.sh BUILD_DIR. Exit 77 means skipped.
 set -euo pipefail
 build=$(realpath "$1")
+root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 files=(bin/html_tavu share/man/man1/html_tavu.1.gz share/doc/html-tavu/copyright
@@ -24,8 +25,16 @@ done
 for file in "$work"/prefix/share/man/man1/html_tavu.1.gz "$work"/prefix/share/doc/html-tavu/changelog.gz; do
     gzip -t "$file" || { echo "$file is not gzip data" >&2; exit 1; }
 done
-grep -q "^License: Expat" "$work/prefix/share/doc/html-tavu/copyright" ||
-    { echo "the copyright file names no licence" >&2; exit 1; }
+# The licence paragraph holds LICENSE whole: its lines indented by one
+# space, an empty line written as " .".
+licence=$(awk '/^License: Expat$/ { s = 1; next } s && /^ / { print } s && !/^ / { exit }' \
+    "$work/prefix/share/doc/html-tavu/copyright" | sed 's/^ //; s/^\.$//')
+if [ "$licence" != "$(cat "$root/LICENSE")" ]; then
+    diff <(echo "$licence") "$root/LICENSE" >&2 || true
+    echo "the copyright file's License: Expat paragraph is not LICENSE" >&2
+    exit 1
+fi
+echo "the copyright file holds LICENSE's $(wc -l <"$root/LICENSE") lines under License: Expat"
 
 mkdir "$work/fresh"
 cmake --install "$build" --prefix "$work/fresh/prefix" >/dev/null
