@@ -5,7 +5,7 @@
 # There the README's first Quick start line must build and run the tool,
 # and the test preset must stop with a message naming the package to
 # install. Then the README's install line for such a machine must name
-# packages that bring every program the build ran. Needs root (unshare -m)
+# packages that exist and that bring every program the build ran. Needs root (unshare -m)
 # and dpkg. Usage: bare_machine_build.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,6 +54,11 @@ install_line=$(awk '/^## Quick start/ { s = 1 } /^## Installing/ { s = 0 } s' "$
     tr '\n' ' ' | grep -o 'apt-get install [^`]*' | head -n 1)
 [ -n "$install_line" ] || { echo "no install line in the README's Quick start" >&2; exit 1; }
 read -r -a named <<<"${install_line#apt-get install }"
+# Every package named must exist: apt-get install -s (simulate) fails, with
+# status 100, on a name it does not know.
+apt-get install -s --no-install-recommends "${named[@]}" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; echo "FAIL: apt-get cannot install '$install_line'" >&2; exit 1; }
+echo "'$install_line': apt-get knows every package it names (${named[*]})"
 dependency_closure() {
     local -A seen=()
     local queue=("$@") name dep
