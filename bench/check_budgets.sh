@@ -21,6 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 small=  # the count of `0 1000`, which the budgets include
+runs=0
 
 needed=$(readelf -d "$tool" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | paste -sd' ')
 if [ "$needed" = "libc.so.6" ]; then
@@ -36,6 +37,7 @@ while read -r budget args; do
     rm -f "$work/tavu.html"
     # shellcheck disable=SC2086 # the arguments are words on purpose
     count=$(instructions "$work" "$tool" $args)
+    runs=$((runs + 1))
     [ "$args" != "0 1000" ] || small=$count
     verdict=$(awk -v c="$count" -v b="$budget" 'BEGIN { printf "%.3f %s", c / b, (c > b * 1.10) ? "OVER" : "ok" }')
     printf '%-34s %12s %12s %8s\n' "html_tavu $args" "$count" "$budget" "${verdict% *}"
@@ -53,4 +55,5 @@ awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }' || {
     echo "FAIL: a page of a thousand values costs more than 1.5 times starting a program" >&2
     status=1
 }
+[ "$status" -ne 0 ] || echo "all $runs runs within 10 % of their budgets; the C library alone at run time"
 exit "$status"
