@@ -4,7 +4,10 @@
 // piece against the written-out prologue and epilogue and the rules of a
 // row. Any departure aborts. Files are capped at 16 MiB, far above any page
 // it asks for, so a writer that never stops fails instead of filling the
-// disk.
+// disk. It counts the pages that reach what the row engine does beyond
+// formatting rows one by one (reach.h): blocks stepped from the block
+// before, blocks of two stems among them, steps whose stem carries, and
+// single rows that end a page after a block.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,8 +25,49 @@
 
 #include "../page_fixtures.h"
 #include "page_writer.h"
+#include "reach.h"
+
+namespace reach {
+Case cases[] = {{"stepped_blocks", 0},
+                {"stepped_blocks_of_two_stems", 0},
+                {"steps_that_carry", 0},
+                {"last_rows_after_a_block", 0}};
+const std::size_t case_count = sizeof cases / sizeof cases[0];
+}  // namespace reach
 
 namespace {
+
+std::size_t digit_count(std::uint64_t value) { return std::to_string(value).size(); }
+
+// Counts what the page reaches, laying its rows as the engine does: a block
+// of five rows (a hundred values) where five rows are to come and their
+// numbers have one count of digits, stepped from the block before when that
+// one had as many digits; otherwise a single row. A step adds one to each
+// stem (the digits above the last two) and carries where a stem ends in 9.
+void count_reach(std::uint64_t first, std::uint64_t last) {
+    bool block_before = false;
+    bool any_block = false;
+    bool rows_since_block = false;
+    for (std::uint64_t start = first; start < last;) {
+        if (start + 80 < last && digit_count(start) == digit_count(start + 99)) {
+            if (block_before && digit_count(start - 100) == digit_count(start)) {
+                ++reach::cases[0].count;
+                const bool two_stems = start % 100 != 0;
+                if (two_stems) ++reach::cases[1].count;
+                const std::uint64_t stem = start / 100 - 1;
+                if (stem % 10 == 9 || (two_stems && (stem + 1) % 10 == 9)) ++reach::cases[2].count;
+            }
+            block_before = any_block = true;
+            rows_since_block = false;
+            start += 100;
+        } else {
+            block_before = false;
+            rows_since_block = any_block;
+            start += 20;
+        }
+    }
+    if (rows_since_block) ++reach::cases[3].count;
+}
 
 void require(bool condition, const char* what) {
     if (!condition) {
@@ -90,6 +134,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (setrlimit(RLIMIT_FSIZE, &cap) != 0) std::abort();
     if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) std::abort();
     std::atexit(remove_scratch);
+    reach::print_at_exit();
     return 0;
 }
 
@@ -104,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t near = std::int64_t{first} + span / 8;
     const auto last = static_cast<std::uint32_t>(std::clamp<std::int64_t>(near, 0, 4294967295));
 
+    count_reach(first, last);
     require(write_page(first, last) == PageOutcome::written, "page written");
     Reader page(read_page());
     page.expect_text(fixture::prologue, "prologue");

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for the given number of seconds
 # (default 20), starting from the seeds in corpus/. New inputs go to a
-# scratch folder, never into the checked-in seeds.
+# scratch folder, never into the checked-in seeds. A run must also reach
+# what its target is for: every case the target counts (reach.h) and this
+# script names must have been reached at least once.
 set -euo pipefail
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -10,6 +12,10 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+declare -A cases=(
+    [bound_fuzz]="blanks_skipped plus_sign minus_sign digits no_digits wraps_past_2^32 ends_at_a_byte_that_is_no_digit"
+    [page_fuzz]="stepped_blocks stepped_blocks_of_two_stems steps_that_carry last_rows_after_a_block"
+)
 for target in bound_fuzz page_fuzz; do
     # Absolute paths: page_fuzz works in a scratch folder of its own.
     seeds=$root/tests/fuzz/corpus/${target%_fuzz}
@@ -25,5 +31,17 @@ for target in bound_fuzz page_fuzz; do
         exit 1
     fi
     grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units)' "$work/$target.log"
+    reached=()
+    for name in ${cases[$target]}; do
+        count=$(sed -n "s/^reach: $name \([0-9]*\)$/\1/p" "$work/$target.log")
+        if [ -z "$count" ] || [ "$count" -eq 0 ]; then
+            grep '^reach: ' "$work/$target.log" >&2 || true
+            echo "$target never reached $name" >&2
+            exit 1
+        fi
+        reached+=("$name $count")
+    done
+    summary=$(printf '%s, ' "${reached[@]}")
+    echo "$target reached: ${summary%, }"
 done
-echo "fuzzing found nothing"
+echo "fuzzing found nothing, and each target reached every case it is for"
