@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Opens pages made by the tool in headless Chromium and checks the table the
-# browser built from them (its DOM): one header row and one row per row
-# start, 21 cells in each, the column and row labels, and the characters of
-# printable cells. Chromium is started once a page, and two pages hold every
-# check: control codes, digits and ASCII over several rows, and a row that
-# does not start at a multiple of 20, holding the replacement character and
-# a character above U+FFFF. The tool writes under a file size cap of 1 MiB.
-# Usage: browser_test.sh TOOL. Exit 77 means skipped.
+# Opens pages made by the tool in headless Chromium and compares the whole
+# document the browser built from each (its DOM, as --dump-dom writes it)
+# with the document that HTML's parsing rules give for the page: the
+# elements, their attributes, where each line break and space of the page
+# lands, and every cell's text. So a stray byte anywhere in the page shows,
+# in a cell or as text outside the table. The expected document is made
+# here from the rules, not from the tool: each row label and the character
+# HTML gives each numeric reference (U+FFFD for 0, surrogates and values
+# past U+10FFFF; the Windows-1252 characters for 128 to 159 where it has
+# one). Chromium is started once a page; the pages hold control codes, ASCII
+# and the Windows-1252 range, surrogates, U+FFFD and characters above
+# U+FFFF, and the last code points. The tool writes under a file size cap of
+# 1 MiB. Usage: browser_test.sh TOOL. Exit 77 means skipped.
 set -euo pipefail
 tool=$(realpath "$1")
 browser=$(command -v chromium || command -v chromium-browser || true)
@@ -28,54 +33,63 @@ dom_of() {
 
 check() {
     local first=$1 last=$2
-    shift 2
-    dom_of "$first" "$last" | python3 -c '
+    dom_of "$first" "$last" >"$work/dom-$first-$last.html"
+    python3 - "$first" "$last" "$work/dom-$first-$last.html" <<'PYTHON'
 import sys
-from html.parser import HTMLParser
 
-first, last = int(sys.argv[1]), int(sys.argv[2])
-expected_chars = {int(v): c for v, c in (pair.split("=", 1) for pair in sys.argv[3:])}
+first, last, dump = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 
-class Table(HTMLParser):
-    def __init__(self):
-        super().__init__()
-        self.rows, self.cell = [], None
-    def handle_starttag(self, tag, attrs):
-        if tag == "tr": self.rows.append([])
-        elif tag == "td": self.cell = ""
-    def handle_endtag(self, tag):
-        if tag == "td" and self.cell is not None:
-            self.rows[-1].append(self.cell)
-            self.cell = None
-    def handle_data(self, data):
-        if self.cell is not None: self.cell += data
+def character(value):
+    """The character HTML gives the reference &#value;."""
+    if value == 0 or 0xD800 <= value <= 0xDFFF or value > 0x10FFFF:
+        return "\ufffd"
+    if 0x80 <= value <= 0x9F:
+        try:
+            return bytes([value]).decode("cp1252")
+        except UnicodeDecodeError:  # 81, 8D, 8F, 90 and 9D have none
+            return chr(value)
+    return chr(value)
 
-table = Table()
-table.feed(sys.stdin.read())
-rows = table.rows
-starts = list(range(first, last, 20))
-problems = []
-if len(rows) != 1 + len(starts):
-    problems.append(f"{len(rows)} rows, expected {1 + len(starts)}")
-for number, row in enumerate(rows):
-    if len(row) != 21:
-        problems.append(f"row {number} has {len(row)} cells")
-if rows and [c.strip() for c in rows[0][1:]] != [f"{i:02d}" for i in range(20)]:
-    problems.append(f"column labels {rows[0][1:]}")
-for start, row in zip(starts, rows[1:]):
-    if row and row[0].strip() != str(start):
-        problems.append(f"row label {row[0]!r}, expected {start}")
-for value, char in expected_chars.items():
-    start = first + (value - first) // 20 * 20
-    row = rows[1 + starts.index(start)]
-    shown = row[1 + value - start]
-    if shown != char:
-        problems.append(f"cell {value} shows {shown!r}, expected {char!r}")
-if problems:
-    sys.exit(f"First {first}, Last {last}: " + "; ".join(problems))
-print(f"First {first}, Last {last}: {len(rows)} rows of 21 cells, labels and characters as expected")
-' "$first" "$last" "$@"
+def text(characters):
+    """Text as the DOM serializer writes it."""
+    return (characters.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+            .replace("\u00a0", "&nbsp;"))
+
+def row(label, cells):
+    # The break (LF and four spaces) follows the cell whose value leaves 9
+    # modulo 20; for the header, the label 09.
+    out = f'<tr align="right"><td>{label}</td>'
+    for value, shown in cells:
+        out += f"<td>{shown}</td>" + ("\n    " if value % 20 == 9 else "")
+    return out + "</tr>\n"
+
+# CR LF reaches the DOM as LF. The table's rows go into the tbody that the
+# parser makes; the line breaks between them stay there as text, the empty
+# line before </TABLE> too. The page declares no character set: Chromium
+# reads it as Shift_JIS, and the corner cell is the ideographic space. The
+# line end after </HTML> belongs to the body, and --dump-dom ends with a
+# line feed of its own.
+expected = '<html><head></head><body>\n<center>\n<table border="">\n<tbody>'
+expected += row("\u3000", [(i, f"{i:02d}") for i in range(20)])
+for start in range(first, last, 20):
+    expected += row(str(start), [(v, text(character(v))) for v in range(start, start + 20)])
+expected += "\n</tbody></table>\n</center>\n\n</body></html>\n"
+
+actual = open(dump, encoding="utf-8", newline="").read()
+if actual != expected:
+    at = next((i for i, (a, e) in enumerate(zip(actual, expected)) if a != e),
+              min(len(actual), len(expected)))
+    sys.exit(f"First {first}, Last {last}: the document Chromium built differs from the "
+             f"rules' at character {at} of {len(actual)} (expected {len(expected)}):\n"
+             f"  built:    {actual[max(0, at - 60):at + 60]!r}\n"
+             f"  expected: {expected[max(0, at - 60):at + 60]!r}")
+rows = len(range(first, last, 20))
+print(f"First {first}, Last {last}: the whole document as the rules give it, "
+      f"{len(actual)} characters: the header and {rows} rows of 21 cells, no text outside the table")
+PYTHON
 }
 
-check 0 140 "0=�" "48=0" "57=9" "60=<" "62=>" "65=A" "91=[" "97=a" "126=~"
-check 65530 65600 "65533=�" "65536=𐀀"
+check 0 160
+check 55290 55310
+check 65530 65600
+check 1114100 1114120
