@@ -30,4 +30,4 @@ ci=$(export TAVU_WARNINGS_AS_ERRORS=ON && werror_commands ci)
 [ "$users" -eq 0 ] || { echo "the release preset turns warnings into errors" >&2; exit 1; }
 [ "$ci" -gt 0 ] || { echo "TAVU_WARNINGS_AS_ERRORS=ON does not turn warnings into errors" >&2; exit 1; }
 echo "release preset: no -Werror; with TAVU_WARNINGS_AS_ERRORS=ON: -Werror in $ci compile commands"
-echo "static checks clean"
+echo "static checks clean: clang-format found nothing in $(git ls-files '*.cpp' '*.h' | wc -l) files, clang-tidy and cppcheck nothing in src/"

@@ -44,6 +44,7 @@ same_on_both_sides() {
     [ -f "$native" ] && [ -f "$windows" ] && cmp -s "$native" "$windows"
 }
 
+same=0
 check() {
     local setup=$1
     shift
@@ -67,6 +68,7 @@ check() {
         fi
     done
     echo "same: $what (status $(cat "$work/native/status"), $(wc -c <"$work/native/stdout") bytes out)"
+    same=$((same + 1))
 }
 
 check ""
@@ -93,3 +95,4 @@ check "" "1 2" 40
 check "" '7"' '"' 40
 
 [ "$failures" -eq 0 ] || { echo "$failures case(s) differ" >&2; exit 1; }
+echo "html_tavu.exe under wine: the same status, output and page as the native tool in $same cases"
