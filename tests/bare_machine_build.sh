@@ -57,7 +57,7 @@ read -r -a named <<<"${install_line#apt-get install }"
 # Every package named must exist: apt-get install -s (simulate) fails, with
 # status 100, on a name it does not know.
 apt-get install -s --no-install-recommends "${named[@]}" >"$work/apt.log" 2>&1 ||
-    { cat "$work/apt.log" >&2; echo "FAIL: apt-get cannot install '$install_line'" >&2; exit 1; }
+    { cat "$work/apt.log" >&2; echo "FAIL: apt-get cannot install ${named[*]}, as the README's '$install_line' asks" >&2; exit 1; }
 echo "'$install_line': apt-get knows every package it names (${named[*]})"
 dependency_closure() {
     local -A seen=()
