@@ -22,7 +22,7 @@ import subprocess
 import sys
 import tempfile
 import threading
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -41,7 +41,6 @@ class Example:
     # A file size limit, set as the document says: a command in sh before
     # the tool's arguments.
     limit: str = None
-    checked: list = field(default_factory=list)
 
 
 EXAMPLES = [

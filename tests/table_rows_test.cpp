@@ -82,14 +82,13 @@ TEST(TableRows, DigitCountBoundariesForEveryRemainder) {
 // over one place up to d - 2: it ends in 9s below a digit that is not 9, and
 // no carry runs past its first digit (that would need a digit more, and
 // such a block is formatted instead), though a carry over d - 2 places
-// changes it: 2900 to 2999 steps to 3000 to 3099. Around N = 10^(d-1) + 2 * 10^(c+1) the stem
-// N / 100 - 1 ends in c - 1 nines (2 and d - 3 of them when c = d - 2) and
-// turns into N / 100 over c places. So for each width d from 3 to 10, each
-// c from 1 to d - 2 and each start a from 0 to 99 the range from N - 200 + a
-// to N + 200 + a holds four blocks of d digits, the first formatted and the
-// rest stepped: the second's higher stem and the third's lower stem carry
-// over c places (for a = 0 there is one stem, and the third's carries). The
-// test notes every step it makes and checks that it made them all.
+// changes it: 2900 to 2999 steps to 3000 to 3099. Around
+// N = 10^(d-1) + 2 * 10^(c+1) the stem N / 100 - 1 ends in c - 1 nines (2 and d - 3 of them when c
+// = d - 2) and turns into N / 100 over c places. So for each width d from 3 to 10, each c from 1 to
+// d - 2 and each start a from 0 to 99 the range from N - 200 + a to N + 200 + a holds four blocks
+// of d digits, the first formatted and the rest stepped: the second's higher stem and the third's
+// lower stem carry over c places (for a = 0 there is one stem, and the third's carries). The test
+// notes every step it makes and checks that it made them all.
 TEST(TableRows, StepsFromEveryStartWithEveryCarry) {
     std::set<std::tuple<std::size_t, std::uint64_t, std::size_t>> steps;  // width, start, places
     for (std::size_t width = 3; width <= kMaxDigits; ++width) {
@@ -407,9 +406,9 @@ void expect_piece_met_every_room(const FillSweep& sweep, std::size_t index, bool
 // digits on (a block's numbers need a stem) two blocks, the second stepped
 // from the first, then a row, as at a range's end. (The four rows from 9
 // and from 27 are the exceptions: they run into two digits and into three,
-// 9 to 88 and 27 to 106.) The ten-digit ranges hold the largest row and block,
-// kMaxRowBytes and kLargestPiece bytes; the last runs past 4294967295: its
-// last row holds the values up to 4294967304.
+// 9 to 88 and 27 to 106.) The ten-digit ranges hold the largest row and
+// block, kMaxRowBytes and kLargestPiece bytes; the last runs past
+// 4294967295: its last row holds the values up to 4294967304.
 struct Range {
     std::uint64_t first;
     std::uint64_t last;
@@ -432,9 +431,11 @@ std::vector<Range> ranges_within_a_width() {
 
 class FillWithinAWidth : public testing::TestWithParam<Range> {};
 
-// Every piece meets every room as the first piece of a fill, since a fill
-// can end before any piece, and, but for the range's first, after the piece
-// before it; the test checks that the sweep gave it both.
+// Every piece meets every room after the piece before it (but for the
+// range's first) and, wherever a fill can end before it, as the first piece
+// of a fill: a fill can end before every piece but a single row after a
+// block of five digits or fewer. The test checks that the sweep gave each
+// piece both.
 TEST_P(FillWithinAWidth, EveryPieceMeetsEveryRoom) {
     FillSweep sweep(GetParam().first, GetParam().last);
     sweep.run(0);
@@ -478,8 +479,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FillWithinAWidth, testing::ValuesIn(ranges_with
 // block, or a row and how many numbers of the new width it holds), and
 // compares the shapes of all the ranges at P with the list of every shape
 // above. It checks that the piece at the change and the piece after it met
-// every room from 0 (a fill that ends just before them) to past their size
-// after the piece before them. Where a fill can end just before them they
+// every room after the piece before them, from the least a fill can leave
+// them to past their size. Where a fill can end just before them they
 // are also the first piece of fills of every room; not always: a block of
 // five digits or fewer leaves room enough for a single row after it in any
 // fill that takes it.
@@ -515,17 +516,14 @@ std::vector<ChangeRange> ranges_across(std::uint64_t power) {
     return ranges;
 }
 
-// What stands before the change and what the piece at the change is, as
-// "after a block: a block", "after 3 rows: a row of 19 new".
-std::string shape_at_change(const FillSweep& sweep, std::size_t at_change, std::uint64_t power) {
-    const std::vector<std::size_t>& pieces = sweep.pieces();
-    const auto found = std::find(pieces.begin(), pieces.end(), at_change);
-    if (found == pieces.end() || found + 1 == pieces.end()) return "no piece starts at the change";
-    const auto index = static_cast<std::size_t>(found - pieces.begin());
+// What stands before the piece at the change, piece `index` (not the
+// range's first), and what that piece is, as "after a block: a block" or
+// "after 3 rows: a row of 19 new".
+std::string shape_at_change(const FillSweep& sweep, std::size_t index, std::uint64_t power) {
     std::size_t rows_before = 0;
     while (rows_before < index && sweep.rows_in_piece(index - rows_before - 1) == 1) ++rows_before;
-    std::string shape = rows_before == 0 ? (index == 0 ? "at the start" : "after a block")
-                                         : "after " + std::to_string(rows_before) + " rows";
+    std::string shape =
+        rows_before == 0 ? "after a block" : "after " + std::to_string(rows_before) + " rows";
     const std::uint64_t start = sweep.piece_start(index);
     if (sweep.rows_in_piece(index) == TableRows::kBlockRows)
         return shape + ": a block" + (start == power ? "" : " not from the power");
@@ -566,7 +564,12 @@ TEST_P(FillAcrossAPowerOfTen, ThePiecesAtTheChangeMeetEveryRoom) {
         sweep.run(at_change);
         if (HasFailure()) return;
 
-        shapes.insert(shape_at_change(sweep, at_change, power));
+        const std::vector<std::size_t>& pieces = sweep.pieces();
+        const auto index = static_cast<std::size_t>(
+            std::find(pieces.begin(), pieces.end(), at_change) - pieces.begin());
+        ASSERT_LT(index + 1, pieces.size()) << "no piece starts at the change";
+        ASSERT_GT(index, 0U) << "nothing stands before the change";
+        shapes.insert(shape_at_change(sweep, index, power));
         const std::size_t at_after_change = sweep.offset_of(range.after_change);
         const std::size_t at_after_next = sweep.offset_of(range.after_next);
         EXPECT_TRUE(is_piece(sweep, at_change, at_after_change))
@@ -575,10 +578,6 @@ TEST_P(FillAcrossAPowerOfTen, ThePiecesAtTheChangeMeetEveryRoom) {
             << "the piece after the change does not end at " << range.after_next;
         if (HasFailure()) return;
 
-        const std::vector<std::size_t>& pieces = sweep.pieces();
-        const auto index = static_cast<std::size_t>(
-            std::find(pieces.begin(), pieces.end(), at_change) - pieces.begin());
-        ASSERT_GT(index, 0U) << "nothing stands before the change";
         expect_piece_met_every_room(sweep, index, false);
         expect_piece_met_every_room(sweep, index + 1, false);
         if (HasFailure()) return;

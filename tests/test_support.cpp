@@ -165,7 +165,9 @@ bool drop_privileges() {
 }
 
 // In the child, when a step fails: tells the parent which step and why,
-// through `report_fd`, and ends. Only async-signal-safe calls after fork.
+// through `report_fd`, and ends. (strerror and setenv are not
+// async-signal-safe; they are safe here because the tests fork from a
+// single thread.)
 [[noreturn]] void fail_to_start(int report_fd, const char* step) {
     const int error = errno;
     const char* reason = strerror(error);

@@ -1,10 +1,10 @@
 // Runs of the built tool, in one table: the arguments, what stands at
 // tavu.html before the run, the exit status or signal, standard output byte
 // for byte, and what tavu.html holds afterwards, with its mode and links
-// where the row is about them. Standard error must stay
-// empty in every row: every message goes to standard output. What a run
-// shows is tested here, but for the failing writes and closes that
-// preload_fault_test.cpp injects, and the page in a browser, under wine and
+// where the row is about them. Standard error must stay empty in every row:
+// every message goes to standard output. What a run shows is tested here,
+// but for the failing writes and closes that preload_fault_test.cpp
+// injects, and the page in a browser, under wine and
 // as installed, which scripts check; the rules behind the pages are tested
 // in-process.
 #include <gtest/gtest.h>
