@@ -13,10 +13,9 @@ static_assert(kPageBufferBytes >= TableRows::kLargestPiece,
 static_assert(kPageBufferBytes >= kPagePrologue.size() && kPageBufferBytes >= kPageEpilogue.size(),
               "an emptied buffer must always take a fixed text");
 
-// Static rather than from the heap: a heap buffer would need operator new
-// and with it the C++ runtime library, which the tool otherwise does without
-// and which costs more to load and bind at start than a small page takes to
-// write. Untouched, the pages of a static buffer cost nothing either.
+// Static rather than from the heap, which would need operator new and the
+// C++ runtime library (cmake/c_library_only.cmake says why the tool does
+// without). Untouched, the pages of a static buffer cost nothing either.
 char page_buffer[kPageBufferBytes];
 
 // Collects the page in page_buffer and hands it to the file a buffer at a
