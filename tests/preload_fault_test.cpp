@@ -52,7 +52,13 @@ class PreloadedFaults : public testing::Test {
         launch.args = {std::to_string(kFirst), std::to_string(kLast)};
         launch.environment = {"TAVU_FAULT_REPORT=" + report_path()};
 #ifdef TAVU_FAULT_PRELOAD
-        launch.environment.push_back(std::string("LD_PRELOAD=") + TAVU_FAULT_PRELOAD);
+        // ld.so splits LD_PRELOAD at spaces and colons, which the build's
+        // path may hold: the library is named through a link of a plain name
+        // in the run's folder, which a relative path with a slash reaches.
+        const std::string name = "page_fault_preload.so";
+        if (!fs::is_symlink(dir_.path() + "/" + name))
+            fs::create_symlink(TAVU_FAULT_PRELOAD, dir_.path() + "/" + name);
+        launch.environment.push_back("LD_PRELOAD=./" + name);
 #endif
         if (!fault.empty()) launch.environment.push_back("TAVU_FAULT=" + fault);
         return run_tool(launch, dir_.path());
