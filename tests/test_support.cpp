@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -164,6 +165,34 @@ bool drop_privileges() {
     return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
 }
 
+// In the child, before it gives up root: a copy of the tool that nobody may
+// run. fexecve checks the file's own mode, and a tool built under umask 027
+// or 077 is mode 0750 or 0700, which nobody may not run; the copy, in
+// memory, is 0755. Where others may run the tool, it is run as it is.
+// Returns the descriptor to run, or -1 with errno set.
+int runnable_by_nobody(int tool) {
+    struct stat status {};
+    if (fstat(tool, &status) != 0) return -1;
+    if ((status.st_mode & S_IXOTH) != 0) return tool;
+    // Kernels from 6.3 may make a memory file that does not ask for
+    // MFD_EXEC (0x10) one that cannot be run; older ones refuse the flag.
+    int copy = memfd_create("html_tavu", MFD_CLOEXEC | 0x10U);
+    if (copy < 0 && errno == EINVAL) copy = memfd_create("html_tavu", MFD_CLOEXEC);
+    if (copy < 0) return -1;
+    char chunk[1 << 16];
+    for (ssize_t got; (got = read(tool, chunk, sizeof chunk)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t wrote = write(copy, chunk + put, static_cast<std::size_t>(got - put));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) return -1;
+            put += wrote;
+        }
+    }
+    return fchmod(copy, 0755) == 0 ? copy : -1;
+}
+
 // In the child, when a step fails: tells the parent which step and why,
 // through `report_fd`, and ends. (strerror and setenv are not
 // async-signal-safe; they are safe here because the tests fork from a
@@ -197,14 +226,18 @@ bool drop_privileges() {
     if (!redirect_output(launch.output, capture_dir, pipe_writer))
         fail_to_start(report_fd, "standard output");
     if (chdir(launch.dir.c_str()) != 0) fail_to_start(report_fd, "chdir");
+    // Opened, and for nobody copied where need be, while still root, and
+    // before the file size limit, which the copy would count against.
+    const bool as_nobody = launch.without_privileges && geteuid() == 0;
+    int tool = open(TAVU_EXECUTABLE, O_RDONLY | O_CLOEXEC);
+    if (tool < 0) fail_to_start(report_fd, "open " TAVU_EXECUTABLE);
+    if (as_nobody && (tool = runnable_by_nobody(tool)) < 0)
+        fail_to_start(report_fd, "copying " TAVU_EXECUTABLE " for nobody");
     if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) fail_to_start(report_fd, "RLIMIT_FSIZE");
     if (setrlimit(RLIMIT_CPU, &processor_seconds) != 0) fail_to_start(report_fd, "RLIMIT_CPU");
     if (!add_environment(launch.environment)) fail_to_start(report_fd, "environment");
     umask(static_cast<mode_t>(launch.umask));
-    const int tool = open(TAVU_EXECUTABLE, O_RDONLY | O_CLOEXEC);
-    if (tool < 0) fail_to_start(report_fd, "open " TAVU_EXECUTABLE);
-    if (launch.without_privileges && geteuid() == 0 && !drop_privileges())
-        fail_to_start(report_fd, "dropping privileges");
+    if (as_nobody && !drop_privileges()) fail_to_start(report_fd, "dropping privileges");
     fexecve(tool, argv, environ);
     fail_to_start(report_fd, "fexecve " TAVU_EXECUTABLE);
 }
