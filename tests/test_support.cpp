@@ -244,6 +244,33 @@ int runnable_by_nobody(int tool) {
 
 }  // namespace
 
+std::string why_nobody_cannot_run() {
+    static const std::string why = [] {
+        if (geteuid() != 0) return std::string();
+        const std::string lacks = "root cannot act as the user nobody (uid " +
+                                  std::to_string(kNobody) +
+                                  ") here, as in a user namespace that does not map that uid "
+                                  "or denies setgroups: ";
+        std::string pattern = (fs::temp_directory_path() / "tavu-nobody-XXXXXX").string();
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0) throw std::runtime_error("mkstemp failed");
+        const bool given = fchown(fd, kNobody, kNobody) == 0;
+        const int chown_error = errno;
+        close(fd);
+        unlink(pattern.c_str());
+        if (!given) return lacks + "chown: " + strerror(chown_error);
+        const pid_t pid = fork();
+        if (pid < 0) throw std::runtime_error("fork failed");
+        if (pid == 0) _exit(drop_privileges() ? 0 : errno);
+        int raw = 0;
+        if (waitpid(pid, &raw, 0) != pid) throw std::runtime_error("waitpid failed");
+        if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0) return std::string();
+        return lacks + "setgroups, setgid, setuid: " +
+               (WIFEXITED(raw) ? strerror(WEXITSTATUS(raw)) : "killed");
+    }();
+    return why;
+}
+
 int start_tool(const Launch& launch, const std::string& capture_dir) {
     std::string name = TAVU_EXECUTABLE;
     std::vector<char*> argv;

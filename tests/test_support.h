@@ -118,6 +118,12 @@ struct Launch {
     std::vector<std::string> environment;  // "NAME=value" entries to add
 };
 
+// Why runs without privileges cannot be made here, or an empty text when
+// they can, or when the tests do not run as root and so need not give it
+// up. Root may lack the power to give a file to nobody or to become nobody,
+// as in a user namespace that does not map its uid.
+std::string why_nobody_cannot_run();
+
 // What a finished run left: how it ended and what it wrote to standard
 // output (when captured) and standard error (always captured).
 struct ToolRun {

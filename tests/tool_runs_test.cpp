@@ -52,6 +52,12 @@ enum class Before {
     folder_without_write_permission,  // the run's folder itself
 };
 
+// The rows that, when the tests run as root, are made as nobody.
+bool made_as_nobody(Before before) {
+    return before == Before::read_only_older_page ||
+           before == Before::folder_without_write_permission;
+}
+
 // What tavu.html holds after the run.
 struct Page {
     enum Kind { fixture, reference, untouched, none, beginning } kind;
@@ -327,48 +333,46 @@ class ToolRuns : public testing::TestWithParam<Row> {
     std::string page_path() const { return run_dir() + "/tavu.html"; }
     std::string other_name() const { return scratch_.path() + "/other-name.html"; }
 
-    // Returns whether the run must be made as nobody.
-    bool prepare(Before before) const {
+    void prepare(Before before) const {
         const auto read_only = fs::perms::owner_read | fs::perms::owner_exec |
                                fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec;
         switch (before) {
             case Before::nothing:
-                return false;
+                return;
             case Before::older_page:
                 write_file(page_path(), kOlderPage);
-                return false;
+                return;
             case Before::folder:
                 fs::create_directory(page_path());
-                return false;
+                return;
             case Before::link_to_missing_folder:
                 fs::create_symlink(run_dir() + "/missing/tavu.html", page_path());
-                return false;
+                return;
             case Before::link_to_dev_full:
                 fs::create_symlink("/dev/full", page_path());
-                return false;
+                return;
             case Before::link_to_dev_null:
                 fs::create_symlink("/dev/null", page_path());
-                return false;
+                return;
             case Before::linked_older_page:
                 write_file(page_path(), kOlderPage);
                 fs::permissions(page_path(), fs::perms::owner_read | fs::perms::owner_write |
                                                  fs::perms::others_read);
                 fs::create_hard_link(page_path(), other_name());
-                return false;
+                return;
             case Before::read_only_older_page:
                 write_file(page_path(), kOlderPage);
                 fs::permissions(page_path(), fs::perms::owner_read | fs::perms::group_read |
                                                  fs::perms::others_read);
                 give_to_nobody(page_path());
                 give_to_nobody(run_dir());
-                return true;
+                return;
             case Before::folder_without_write_permission:
                 fs::permissions(run_dir(), read_only);
                 give_to_nobody(run_dir());
-                return true;
+                return;
         }
-        return false;
     }
 
     // As root, so that the run made as nobody has a folder (and a page) of
@@ -458,7 +462,14 @@ TEST_P(ToolRuns, EndAsTheRowSays) {
     launch.output = row.output;
     launch.max_file_bytes = row.max_file_bytes;
     launch.umask = row.umask;
-    launch.without_privileges = prepare(row.before);
+    if (made_as_nobody(row.before)) {
+        // A power root may lack (a user namespace): the row is skipped, not
+        // failed, saying why; where root has it, the row runs as nobody.
+        const std::string why = why_nobody_cannot_run();
+        if (!why.empty()) GTEST_SKIP() << why;
+    }
+    prepare(row.before);
+    launch.without_privileges = made_as_nobody(row.before);
 
     const int pid = start_tool(launch, capture_dir());
     if (row.signal_sent != 0) signal_once_written(pid, row.signal_sent, row.signal_after);
