@@ -10,23 +10,49 @@ set(TAVU_PACKAGE_NAME html-tavu)
 set(TAVU_CONTACT "html_tavu developers <html-tavu@users.noreply.invalid>")
 set(TAVU_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TAVU_PACKAGE_NAME})
 
-# Before anything is installed: which of the install's folders are missing,
-# and so will be made by it (cmake/uninstall_script.cmake).
+# Before anything is installed: where the install goes, and which of its
+# folders, and of the folders above the prefix, are missing and so will be
+# made by it (cmake/uninstall_script.cmake). Folders are named relative to
+# the prefix, and the prefix is kept as one string: a path may hold a ";",
+# which would split it in a CMake list.
 install(CODE "set(tavu_folders . ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATAROOTDIR}
                   ${CMAKE_INSTALL_MANDIR} ${CMAKE_INSTALL_MANDIR}/man1
                   ${CMAKE_INSTALL_DATAROOTDIR}/doc ${TAVU_DOC_DIR})")
 install(CODE [[
+  # CMake reads a backslash in the install's path as a folder separator, and
+  # would make folders elsewhere before failing: nothing is installed.
+  string(FIND "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" "\\" tavu_backslash)
+  if(NOT tavu_backslash EQUAL -1)
+    message(FATAL_ERROR "cannot install under a path with a backslash, which CMake takes for "
+                        "a folder separator: $ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  endif()
+  # The prefix as the install rules take it: a relative one is relative to
+  # the folder the install runs in. tavu_install_prefix begins every
+  # installed file's path; tavu_prefix is the same folder, normalised.
+  set(tavu_install_prefix "${CMAKE_INSTALL_PREFIX}")
+  if(NOT IS_ABSOLUTE "${tavu_install_prefix}")
+    set(tavu_install_prefix "${CMAKE_CURRENT_SOURCE_DIR}/${tavu_install_prefix}")
+  endif()
+  cmake_path(SET tavu_prefix NORMALIZE "${tavu_install_prefix}")
   set(tavu_made_folders "")
   foreach(folder IN LISTS tavu_folders)
-    set(path "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+    set(path "$ENV{DESTDIR}${tavu_prefix}")
     if(NOT folder STREQUAL ".")
       string(APPEND path "/${folder}")
     endif()
     if(NOT IS_DIRECTORY "${path}")
-      # Deepest first, as they must be removed.
-      list(PREPEND tavu_made_folders "${path}")
+      list(APPEND tavu_made_folders "${folder}")
     endif()
   endforeach()
+  # How many folders above the prefix are missing, from its parent up.
+  set(tavu_made_above 0)
+  set(path "$ENV{DESTDIR}${tavu_prefix}")
+  cmake_path(GET path PARENT_PATH parent)
+  while(NOT IS_DIRECTORY "${parent}" AND NOT parent STREQUAL path)
+    math(EXPR tavu_made_above "${tavu_made_above} + 1")
+    set(path "${parent}")
+    cmake_path(GET path PARENT_PATH parent)
+  endwhile()
 ]])
 
 install(TARGETS html_tavu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -73,7 +99,7 @@ endfunction()
 tavu_install_compressed(${PROJECT_SOURCE_DIR}/docs/html_tavu.1 ${CMAKE_INSTALL_MANDIR}/man1)
 tavu_install_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog ${TAVU_DOC_DIR})
 # Last of the install rules: it sees every file installed.
-install(CODE "set(tavu_uninstall_script \"${PROJECT_BINARY_DIR}/uninstall.sh\")")
+install(CODE "set(tavu_uninstall_script [==[${PROJECT_BINARY_DIR}/uninstall.sh]==])")
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/uninstall_script.cmake)
 
 set(CPACK_GENERATOR "DEB;TGZ")
