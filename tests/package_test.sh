@@ -1,21 +1,66 @@
 #!/usr/bin/env bash
-# Installs the tool from a build folder into a scratch prefix, then makes
-# the .deb and .tar.gz packages and checks that each holds the same files:
-# the executable, the compressed man page, and the copyright file and
-# compressed changelog in the package's documentation folder. Installs twice
-# into a fresh prefix, as a new version goes over an old one, and checks that
-# the uninstall script removes the prefix again. Then, as root, installs
-# twice into the real /usr/local, seen through a private overlay so that
-# nothing outside this test changes, and checks that the uninstall script
-# leaves /usr/local as it was.
+# Installs the tool into a scratch prefix, then makes the .deb and .tar.gz
+# packages and checks that each holds the same files: the executable, the
+# compressed man page, and the copyright file and compressed changelog in
+# the package's documentation folder. Installs twice into a fresh prefix,
+# as a new version goes over an old one, and checks that the uninstall
+# script removes the prefix again; likewise for prefixes a shell or CMake
+# might mangle (relative, with spaces, quotes, a ";", non-ASCII letters,
+# "$", missing folders above), beside an unrelated file the script must
+# leave alone, and checks that a prefix with a backslash is refused before
+# anything is made. Then, as root, installs twice into the real /usr/local,
+# seen through a private overlay so that nothing outside this test changes,
+# and checks that the uninstall script leaves /usr/local as it was.
+#
+# All of it from a build of the test's own, made from the same sources with
+# the user's build's generator, compiler, build type and flags: an install
+# from the user's build folder would write its uninstall.sh and install
+# record over those of the user's last real install. The test checks that
+# the user's build folder's install records are as they were.
 # Usage: package_test.sh BUILD_DIR. Exit 77 means skipped.
 set -euo pipefail
-build=$(realpath "$1")
+user_build=$(realpath "$1")
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 files=(bin/html_tavu share/man/man1/html_tavu.1.gz share/doc/html-tavu/copyright
     share/doc/html-tavu/changelog.gz)
+
+# The records a real install leaves in the user's build folder, by content.
+records() {
+    local record
+    for record in uninstall.sh install_record.cmake install_manifest.txt; do
+        if [ -e "$user_build/$record" ]; then
+            echo "$record $(sha256sum <"$user_build/$record" | cut -d' ' -f1)"
+        else
+            echo "$record absent"
+        fi
+    done
+}
+records_before=$(records)
+finish() {
+    local status=$?
+    rm -rf "$work"
+    if [ "$(records)" != "$records_before" ]; then
+        diff <(echo "$records_before") <(records) >&2 || true
+        echo "the test changed the install records in $user_build (above)" >&2
+        exit 1
+    fi
+    exit "$status"
+}
+trap finish EXIT
+
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$user_build/CMakeCache.txt"; }
+build=$work/build
+cmake -S "$root" -B "$build" -G "$(cached CMAKE_GENERATOR)" \
+    -DCMAKE_MAKE_PROGRAM="$(cached CMAKE_MAKE_PROGRAM)" \
+    -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
+    -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" \
+    -DCMAKE_CXX_FLAGS="$(cached CMAKE_CXX_FLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(cached CMAKE_EXE_LINKER_FLAGS)" \
+    -DBUILD_TESTING=OFF >"$work/build.log" 2>&1 &&
+    cmake --build "$build" --parallel 2 >>"$work/build.log" 2>&1 ||
+    { cat "$work/build.log" >&2; echo "the test's own build failed" >&2; exit 1; }
+echo "built the tool in a folder of the test's own, as $user_build is built"
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in "${files[@]}"; do
@@ -46,6 +91,48 @@ if [ -n "$(ls -A "$work/fresh")" ]; then
     exit 1
 fi
 echo "two installs into a fresh prefix: uninstall.sh removed the prefix"
+
+# Prefixes a shell or CMake might mangle, each installed twice and removed
+# by the script run from another folder. Beside them lie a file named as a
+# prefix's part before its ";" and a folder the relative prefix is taken
+# from; every file's name, kind, mode and bytes must be as before.
+odd=$work/odd
+mkdir "$odd" "$odd/here"
+echo "not the tool's" >"$odd/data"
+listing() { (cd "$odd" && find . -printf '%p %y %m %s\n' -type f -exec sha256sum {} + | LC_ALL=C sort); }
+before=$(listing)
+prefixes=("rel dir/p" "$odd/two  spaces" "$odd/q'uote\"s" "$odd/data;x" "$odd/é ü ж"
+    "$odd/\$HOME \`id\` \$(id)" "$odd/br]]a]=]ket" "$odd/line"$'\n'"break"
+    "$odd/missing/above;them/p")
+for prefix in "${prefixes[@]}"; do
+    (cd "$odd/here" && cmake --install "$build" --prefix "$prefix" >/dev/null &&
+        cmake --install "$build" --prefix "$prefix" >/dev/null)
+    # Else the check below would pass for an install that put nothing.
+    (cd "$odd/here" && [ -x "$prefix/bin/html_tavu" ]) ||
+        { echo "cmake --install --prefix '$prefix' put no bin/html_tavu there" >&2; exit 1; }
+    status=0
+    (cd / && sh "$build/uninstall.sh") || status=$?
+    if [ "$status" -ne 0 ] || [ "$(listing)" != "$before" ]; then
+        diff <(echo "$before") <(listing) >&2 || true
+        echo "after two installs into '$prefix', uninstall.sh (status $status) left the" \
+            "folder around it changed (above)" >&2
+        exit 1
+    fi
+done
+echo "${#prefixes[@]} prefixes with odd names, each installed twice: uninstall.sh removed" \
+    "what the installs added, and only that"
+# CMake reads a backslash as a folder separator and would make folders
+# elsewhere before failing; the install must stop before it makes any.
+if (cd "$odd/here" && cmake --install "$build" --prefix "$odd/back\\slash" >"$work/back.log" 2>&1); then
+    echo "cmake --install under a path with a backslash did not fail" >&2
+    exit 1
+fi
+if [ "$(listing)" != "$before" ]; then
+    diff <(echo "$before") <(listing) >&2 || true
+    echo "a refused install under a path with a backslash changed the folder around it" >&2
+    exit 1
+fi
+echo "a prefix with a backslash: the install stops, having made nothing"
 
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb is missing: skipped"; exit 77; }
 (cd "$build" && cpack -B "$work/packages" >/dev/null)
