@@ -153,8 +153,16 @@ fi
 mkdir "$work/overlay"
 unshare -m bash -euo pipefail -c '
     build=$0 over=$1
-    mkdir "$over/upper" "$over/work"
-    mount -t overlay overlay -o "lowerdir=/usr/local,upperdir=$over/upper,workdir=$over/work" /usr/local
+    # The overlay keeps its changes on a file system of this namespace'"'"'s
+    # own: an overlay cannot keep them on another overlay, which TMPDIR may
+    # be, as in a container. Named from inside it, the folders keep the
+    # mount options free of the commas and colons the path may hold.
+    if ! mount -t tmpfs tmpfs "$over" 2>"$over.err" || ! (cd "$over" && mkdir upper work &&
+        mount -t overlay overlay -o lowerdir=/usr/local,upperdir=upper,workdir=work /usr/local) \
+        2>>"$over.err"; then
+        echo "no private overlay on /usr/local here ($(paste -sd" " "$over.err")): skipped"
+        exit 77
+    fi
     listing() { find /usr/local -xdev -printf "%p %y %m\n" | sort; }
     before=$(listing)
     cmake --install "$build" --prefix /usr/local --strip >/dev/null
