@@ -4,9 +4,13 @@
 # GoogleTest, GoogleMock and Google Benchmark (headers and CMake packages).
 # There the README's first Quick start line must build and run the tool,
 # and the test preset must stop with a message naming the package to
-# install. Then the README's install line for such a machine must name
-# packages that exist and that bring every program the build ran. Needs root (unshare -m)
-# and dpkg. Usage: bare_machine_build.sh
+# install; a plain configure, as packaging tools make it, must say which
+# package brings the tests and build the tool alone. Where GoogleTest is
+# installed, that plain configure must register the tests, so that ctest
+# and make test run them, while the release preset still leaves them out.
+# Then the README's install line for such a machine must name packages
+# that exist and that bring every program the build ran. Needs root
+# (unshare -m) and dpkg. Usage: bare_machine_build.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -16,6 +20,28 @@ mkdir "$work/empty"
 # The README's first Quick start line, exactly as it stands.
 first_line=$(awk '/^## Quick start/ { s = 1 } s && /^```sh/ { getline; print; exit }' "$root/README.md")
 [ -n "$first_line" ] || { echo "no Quick start line found in the README" >&2; exit 1; }
+
+# A plain configure where GoogleTest is installed registers the tests (the
+# C++ suites are found once built; the scripts' tests are there at once).
+cmake -S "$work/clone" -B "$work/plain" >"$work/plain.log" 2>&1 ||
+    { cat "$work/plain.log" >&2; echo "FAIL: a plain configure with GoogleTest" >&2; exit 1; }
+listed=$(ctest --test-dir "$work/plain" -N)
+registered=$(sed -n 's/^Total Tests: //p' <<<"$listed")
+if ! grep -qx 'BUILD_TESTING:BOOL=ON' "$work/plain/CMakeCache.txt" ||
+    ! grep -q ' InstallAndPackages$' <<<"$listed" ||
+    ! grep -q '^test:' "$work/plain/Makefile"; then
+    echo "FAIL: a plain configure with GoogleTest registers no tests (ctest -N: $registered)" >&2
+    exit 1
+fi
+echo "with GoogleTest, a plain configure builds the tests: ctest -N lists $registered before the" \
+    "build, and make test runs them"
+# The release preset, the README's first line, builds the tool alone even
+# where GoogleTest is installed.
+cmake --preset release -S "$work/clone" -B "$work/release" >"$work/release.log" 2>&1 ||
+    { cat "$work/release.log" >&2; echo "FAIL: the release preset with GoogleTest" >&2; exit 1; }
+grep -qx 'BUILD_TESTING:BOOL=OFF' "$work/release/CMakeCache.txt" && [ ! -e "$work/release/tests" ] ||
+    { echo "FAIL: with GoogleTest installed, the release preset builds the tests" >&2; exit 1; }
+echo "with GoogleTest, the release preset still builds the tool alone"
 
 hidden=(/usr/include/gtest /usr/include/gmock /usr/include/benchmark
     /usr/lib/x86_64-linux-gnu/cmake/GTest /usr/lib/x86_64-linux-gnu/cmake/benchmark)
@@ -44,6 +70,16 @@ unshare -m bash -euo pipefail -c '
         { cat "$BARE_WORK/test.log" >&2; echo "FAIL: no word of libgtest-dev" >&2; exit 1; }
     echo "without GoogleTest the test preset stops with:"
     grep -A3 "CMake Error" "$BARE_WORK/test.log" | sed "s/^/    /"
+    # A plain configure, as packaging tools make it, builds the tool alone
+    # and says which package would bring the tests.
+    { cmake -S . -B build/plain && cmake --build build/plain; } >"$BARE_WORK/plain.log" 2>&1 ||
+        { cat "$BARE_WORK/plain.log" >&2; echo "FAIL: a plain build without GoogleTest" >&2; exit 1; }
+    grep -q "libgtest-dev" "$BARE_WORK/plain.log" ||
+        { cat "$BARE_WORK/plain.log" >&2; echo "FAIL: the plain configure names no libgtest-dev" >&2; exit 1; }
+    [ -x build/plain/html_tavu ] && [ ! -e build/plain/tests ] ||
+        { echo "FAIL: the plain build did not build the tool alone" >&2; exit 1; }
+    echo "without GoogleTest a plain build makes the tool alone, and configure says:"
+    grep -A4 "CMake Warning" "$BARE_WORK/plain.log" | sed "s/^/    /"
 '
 
 # The README's install line for a bare Debian machine must bring every
