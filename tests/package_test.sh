@@ -13,10 +13,11 @@
 # and checks that the uninstall script leaves /usr/local as it was.
 #
 # All of it from a build of the test's own, made from the same sources with
-# the user's build's generator, compiler, build type and flags: an install
-# from the user's build folder would write its uninstall.sh and install
-# record over those of the user's last real install. The test checks that
-# the user's build folder's install records are as they were.
+# the user's build's generator, compiler, build type and flags, in a folder
+# of its own that it removes: an install from the user's build folder would
+# write its uninstall.sh and install record over those of the user's last
+# real install. The test checks that the user's build folder's install
+# records are as they were.
 # Usage: package_test.sh BUILD_DIR. Exit 77 means skipped.
 set -euo pipefail
 user_build=$(realpath "$1")
@@ -37,9 +38,12 @@ records() {
     done
 }
 records_before=$(records)
+# The test's own build lies in the user's build folder, whose path make can
+# build in, as TMPDIR's may not be (a colon).
+build=$user_build/tests/package_test_build
 finish() {
     local status=$?
-    rm -rf "$work"
+    rm -rf "$work" "$build"
     if [ "$(records)" != "$records_before" ]; then
         diff <(echo "$records_before") <(records) >&2 || true
         echo "the test changed the install records in $user_build (above)" >&2
@@ -50,7 +54,7 @@ finish() {
 trap finish EXIT
 
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$user_build/CMakeCache.txt"; }
-build=$work/build
+rm -rf "$build"
 cmake -S "$root" -B "$build" -G "$(cached CMAKE_GENERATOR)" \
     -DCMAKE_MAKE_PROGRAM="$(cached CMAKE_MAKE_PROGRAM)" \
     -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
