@@ -26,19 +26,23 @@ install(CODE [[
     message(FATAL_ERROR "cannot install under a path with a backslash, which CMake takes for "
                         "a folder separator: $ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   endif()
-  # The prefix as the install rules take it: a relative one is relative to
-  # the folder the install runs in. tavu_install_prefix begins every
-  # installed file's path; tavu_prefix is the same folder, normalised.
+  # The prefix as the install rules take it, each putting "/" and a folder
+  # after it: a relative one is relative to the folder the install runs in,
+  # and the root is empty. tavu_install_prefix begins every installed
+  # file's path; tavu_prefix is the same folder normalised, ending in no
+  # "/" but the root's, and tavu_under the same before a "/" and a name.
   set(tavu_install_prefix "${CMAKE_INSTALL_PREFIX}")
-  if(NOT IS_ABSOLUTE "${tavu_install_prefix}")
+  if(NOT tavu_install_prefix STREQUAL "" AND NOT IS_ABSOLUTE "${tavu_install_prefix}")
     set(tavu_install_prefix "${CMAKE_CURRENT_SOURCE_DIR}/${tavu_install_prefix}")
   endif()
-  cmake_path(SET tavu_prefix NORMALIZE "${tavu_install_prefix}")
+  cmake_path(SET tavu_prefix NORMALIZE "${tavu_install_prefix}/")
+  string(REGEX REPLACE "(.)/$" "\\1" tavu_prefix "${tavu_prefix}")
+  string(REGEX REPLACE "/$" "" tavu_under "${tavu_prefix}")
   set(tavu_made_folders "")
   foreach(folder IN LISTS tavu_folders)
     set(path "$ENV{DESTDIR}${tavu_prefix}")
     if(NOT folder STREQUAL ".")
-      string(APPEND path "/${folder}")
+      set(path "$ENV{DESTDIR}${tavu_under}/${folder}")
     endif()
     if(NOT IS_DIRECTORY "${path}")
       list(APPEND tavu_made_folders "${folder}")
