@@ -6,18 +6,19 @@
 # as a new version goes over an old one, and checks that the uninstall
 # script removes the prefix again; likewise for prefixes a shell or CMake
 # might mangle (relative, with spaces, quotes, a ";", non-ASCII letters,
-# "$", missing folders above), beside an unrelated file the script must
-# leave alone, and checks that a prefix with a backslash is refused before
-# anything is made. Then, as root, installs twice into the real /usr/local,
+# "$", brackets, a line break, missing folders above), beside an unrelated
+# file the script must leave alone, and checks that a prefix with a
+# backslash is refused before anything is made. Then, as root, installs twice into the real /usr/local,
 # seen through a private overlay so that nothing outside this test changes,
 # and checks that the uninstall script leaves /usr/local as it was.
 #
 # All of it from a build of the test's own, made from the same sources with
 # the user's build's generator, compiler, build type and flags, in a folder
-# of its own that it removes: an install from the user's build folder would
-# write its uninstall.sh and install record over those of the user's last
-# real install. The test checks that the user's build folder's install
-# records are as they were.
+# of its own (tests/package_test_build in the user's build folder), which it
+# removes at the end: an install from the user's build folder would write
+# its uninstall.sh and install record over those of the user's last real
+# install. The test checks that the user's build folder's install records
+# are as they were.
 # Usage: package_test.sh BUILD_DIR. Exit 77 means skipped.
 set -euo pipefail
 user_build=$(realpath "$1")
