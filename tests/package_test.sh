@@ -107,7 +107,7 @@ echo "not the tool's" >"$odd/data"
 listing() { (cd "$odd" && find . -printf '%p %y %m %s\n' -type f -exec sha256sum {} + | LC_ALL=C sort); }
 before=$(listing)
 prefixes=("rel dir/p" "$odd/two  spaces" "$odd/q'uote\"s" "$odd/data;x" "$odd/é ü ж"
-    "$odd/\$HOME \`id\` \$(id)" "$odd/br]]a]=]ket" "$odd/line"$'\n'"break"
+    "$odd/\$HOME \`id\` \$(id)" "$odd/br]]a]=]b]==]ket" "$odd/line"$'\n'"break"
     "$odd/missing/above;them/p")
 for prefix in "${prefixes[@]}"; do
     (cd "$odd/here" && cmake --install "$build" --prefix "$prefix" >/dev/null &&
