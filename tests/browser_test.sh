@@ -21,6 +21,10 @@ command -v python3 >/dev/null || { echo "python3 is not installed: skipped"; exi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The file's address, with the bytes an address may not hold as they are
+# (such as #, % or ? in TMPDIR) escaped.
+file_url() { python3 -c 'import pathlib, sys; print(pathlib.Path(sys.argv[1]).as_uri())' "$1"; }
+
 # Prints the DOM that Chromium builds for the page of First $1 and Last $2.
 dom_of() {
     local dir=$work/$1-$2
@@ -28,7 +32,8 @@ dom_of() {
     (cd "$dir" && ulimit -f 1024 && "$tool" "$1" "$2")
     timeout 120 "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync \
-        --user-data-dir="$(mktemp -d "$work/profile.XXXXXX")" --dump-dom "file://$dir/tavu.html" 2>/dev/null
+        --user-data-dir="$(mktemp -d "$work/profile.XXXXXX")" --dump-dom "$(file_url "$dir/tavu.html")" \
+        2>/dev/null
 }
 
 check() {
