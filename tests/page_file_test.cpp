@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "page_fixtures.h"
+#include "page_layout.h"
 #include "page_text.h"
 #include "table_rows.h"
 #include "test_support.h"
@@ -240,11 +241,8 @@ std::vector<BufferEnd> sweep_page(const RowsText& reference, std::uint64_t first
             continue;
         }
         const std::size_t rows_before = row_after - from;
-        const std::uint64_t next_row = first + rows_before * kCellsPerRow;
         const bool next_is_block =
-            rows - rows_before >= TableRows::kBlockRows &&
-            std::to_string(next_row).size() ==
-                std::to_string(next_row + TableRows::kBlockValues - 1).size();
+            layout::is_block(first + rows_before * kCellsPerRow, first + rows * kCellsPerRow);
         found.before_rows[later][!next_is_block].insert(left);
         ends.push_back({left, rows_before});
     }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "page_fixtures.h"
+#include "page_layout.h"
 #include "page_text.h"
 #include "test_support.h"
 
@@ -271,20 +272,12 @@ class FillSweep {
     }
 
   private:
-    // The pieces by fill()'s rule: a block where five rows are to come and
-    // their hundred numbers have one count of digits, else a single row.
-    // Written apart from the engine, and checked against it: every fill must
-    // end where one of these does.
+    // The pieces as the tests' model lays them (page_layout.h), and, last,
+    // where the range's rows end. Every fill must end at one of these.
     std::vector<std::size_t> laid_pieces() const {
         std::vector<std::size_t> pieces;
-        std::uint64_t row = first_;
-        for (; row < last_; row += kCellsPerRow) {
+        for (std::uint64_t row = first_; row < last_; row = layout::piece_end(row, last_))
             pieces.push_back(rows_.offset(rows_.index_of(row)));
-            const std::uint64_t block_end = row + TableRows::kBlockValues;
-            if (block_end - kCellsPerRow < last_ &&
-                std::to_string(row).size() == std::to_string(block_end - 1).size())
-                row = block_end - kCellsPerRow;
-        }
         pieces.push_back(rows_.text().size());
         return pieces;
     }

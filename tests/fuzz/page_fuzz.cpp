@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "../page_fixtures.h"
+#include "../page_layout.h"
 #include "page_writer.h"
 #include "reach.h"
 
@@ -37,20 +38,18 @@ const std::size_t case_count = sizeof cases / sizeof cases[0];
 
 namespace {
 
-std::size_t digit_count(std::uint64_t value) { return std::to_string(value).size(); }
-
-// Counts what the page reaches, laying its rows as the engine does: a block
-// of five rows (a hundred values) where five rows are to come and their
-// numbers have one count of digits, stepped from the block before when that
-// one had as many digits; otherwise a single row. A step adds one to each
-// stem (the digits above the last two) and carries where a stem ends in 9.
+// Counts what the page reaches, its rows laid out in pieces by the tests'
+// model (page_layout.h). A block is stepped from the block before when that
+// one had as many digits; a step adds one to each stem (the digits above the
+// last two) and carries where a stem ends in 9.
 void count_reach(std::uint64_t first, std::uint64_t last) {
     bool block_before = false;
     bool any_block = false;
     bool rows_since_block = false;
-    for (std::uint64_t start = first; start < last;) {
-        if (start + 80 < last && digit_count(start) == digit_count(start + 99)) {
-            if (block_before && digit_count(start - 100) == digit_count(start)) {
+    for (std::uint64_t start = first; start < last; start = layout::piece_end(start, last)) {
+        if (layout::is_block(start, last)) {
+            if (block_before &&
+                layout::digit_count(start - layout::kBlockValues) == layout::digit_count(start)) {
                 ++reach::cases[0].count;
                 const bool two_stems = start % 100 != 0;
                 if (two_stems) ++reach::cases[1].count;
@@ -59,11 +58,9 @@ void count_reach(std::uint64_t first, std::uint64_t last) {
             }
             block_before = any_block = true;
             rows_since_block = false;
-            start += 100;
         } else {
             block_before = false;
             rows_since_block = any_block;
-            start += 20;
         }
     }
     if (rows_since_block) ++reach::cases[3].count;
