@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <set>
 #include <string>
 #include <string_view>
@@ -92,59 +93,78 @@ class FailingPageFile final : public PageFile {
     std::size_t max_bytes_;
 };
 
-// The page buffer's ends: every room a buffer can have left when it is
-// written out. A buffer is written out when the next piece asks for more
-// room than is left: a five-row block for kLargestPiece bytes, a single row
-// for kMaxRowBytes, the epilogue for its 39. The next piece is a block when
-// five rows or more are to come and their hundred numbers have one count of
-// digits; otherwise it is a single row: one of the last rows of a range, or
-// a row near a power of ten. So a buffer can end with 0 to kLargestPiece - 1
-// bytes left before a block, 0 to kMaxRowBytes - 1 before a single row, and
-// 0 to 38 before the epilogue alone; in the first buffer, which holds the
-// prologue too, and in later ones. The sweep reaches every one of these, and
-// checks that it did. The single rows it ends before are always a range's
-// last rows: no buffer of it ends before one of the rows around 10^9 (the
-// fill sweep in table_rows_test gives those rows every room instead). A
-// writer that tells the rows or the epilogue of even one byte more room than
-// a buffer has then puts a piece past its end at one of them (at the
-// leftover one byte short of a ten-digit block, row or of the epilogue): the
-// write that follows is larger than the buffer, and AddressSanitizer stops
-// the sanitizer build at the first byte past it.
-//
-// The second buffer stands for every later one. The writer keeps nothing
-// from one buffer to the next: each later buffer starts empty, with the
-// whole page buffer as its room, whether it is the second or the
-// thousandth. What it is left with at its end therefore depends only on the
-// pieces that come, and those the sweep varies.
-//
-// Rows of d digits take 280 + 21d bytes, so a page of one digit count leaves
-// few of these (ten-digit blocks always leave 2444 in a later buffer). The
-// sweep mixes the three row sizes around 10^9: 469 bytes below it, 490 from
-// it on, and 469 + m for the row across it with m ten-digit values. With c
-// rows starting below 10^9, First = 10^9 - 20c + k, the rows up to a buffer
-// end among the ten-digit blocks take 490n - 21c + k bytes, where n, the
-// rows so far, is c plus a multiple of five; so the leftover is a constant
-// - 469c - k modulo 2450, five times 490. As c runs over 350 values in a
-// row, 469c modulo 2450 takes every multiple of 7 once (469 = 7 * 67, 2450
-// = 7 * 350, and 67 and 350 have no common factor), and k from 0 to 6 fills
-// in between: 2,450 Firsts, each leftover once. For the first buffer c runs
-// from 1; for the second, 555 nine-digit rows (111 blocks) fill the first
-// and c runs from 561, so that the second starts at least 100 values below
-// 10^9, with a block. Then, for each leftover below kMaxRowBytes, a second
-// page ends four rows after that buffer's end, and the rows come one by one
-// from there; for each below 39, a third ends right there, before the
-// epilogue.
+// The pages the buffer-end sweep writes cross 10^9, where rows of nine and
+// ten digits meet.
 constexpr std::uint64_t kTenDigits = 1000000000;
-constexpr std::uint64_t kFirstsPerRun = 350;  // values of c
-constexpr std::uint64_t kOffsets = 7;         // values of k
+// One digit fewer than kMaxRowBytes's in its label and in each cell.
+constexpr std::size_t kNineDigitRow = kMaxRowBytes - (1 + kCellsPerRow);
+// As c counts up, kNineDigitRow * c modulo a ten-digit block (kLargestPiece)
+// takes every multiple of kOffsets once in kPeriod values.
+constexpr std::size_t kOffsets = std::gcd(kNineDigitRow, TableRows::kLargestPiece);
+constexpr std::uint64_t kPeriod = TableRows::kLargestPiece / kOffsets;
 
+// A buffer the sweep is for: its room for rows, and the rows of the buffers
+// before it, all nine-digit blocks.
 struct EndsSought {
-    std::size_t buffer;      // 0 for the first
-    std::uint64_t lowest_c;  // rows starting below 10^9, at the least
-    std::uint64_t rows;      // more than reach that buffer's end
+    std::size_t buffer;  // 0 for the first
+    std::size_t room;    // bytes
+    std::uint64_t rows_before;
+    std::uint64_t lowest_c;  // see leftover()
 };
-constexpr EndsSought kFirstBufferEnds{0, 1, 570};
-constexpr EndsSought kLaterBufferEnds{1, 561, 1120};
+constexpr std::size_t kFirstRoom = kPageBufferBytes - kPagePrologue.size();
+constexpr EndsSought kFirstBuffer{0, kFirstRoom, 0, 1};
+// Pages for the second fill the first with nine-digit blocks, and start it
+// with the block the first had no room for (fill() asks for kLargestPiece
+// of room for any block): c from six keeps the row across 10^9 out of it.
+constexpr std::uint64_t kNineDigitBlock = layout::kBlockRows * kNineDigitRow;
+constexpr std::uint64_t kFirstBufferRows =
+    layout::kBlockRows * ((kFirstRoom - TableRows::kLargestPiece) / kNineDigitBlock + 1);
+constexpr EndsSought kSecondBuffer{1, kPageBufferBytes, kFirstBufferRows, layout::kBlockRows + 1};
+
+// With c rows in the buffer below 10^9, the last of them across it with k
+// ten-digit values, its rows take kNineDigitRow * c + k bytes up to 10^9
+// and then ten-digit blocks while they fit: so they stop this many bytes
+// short of its end, before a block. SIZE_MAX if the rows below 10^9 do not
+// all go in: the last, a single row, asks for kMaxRowBytes of room.
+std::size_t leftover(const EndsSought& sought, std::uint64_t c, std::uint64_t k) {
+    if (kNineDigitRow * (c - 1) + kMaxRowBytes > sought.room) return SIZE_MAX;
+    return static_cast<std::size_t>((sought.room - kNineDigitRow * c - k) %
+                                    TableRows::kLargestPiece);
+}
+
+// Every leftover that c and k, from 0 to 19, can give in the buffer.
+std::set<std::size_t> claimed(const EndsSought& sought) {
+    std::set<std::size_t> leftovers;
+    for (std::uint64_t c = sought.lowest_c; leftover(sought, c, 0) != SIZE_MAX; ++c)
+        for (std::uint64_t k = 0; k < kCellsPerRow; ++k) leftovers.insert(leftover(sought, c, k));
+    return leftovers;
+}
+
+// The values of c and k the sweep takes: a whole period of c and k below
+// kOffsets, which give every leftover, where the buffer holds them;
+// otherwise every c it holds, with every k.
+struct Sweep {
+    bool whole_period;
+    std::uint64_t end_c;
+    std::uint64_t end_k;
+};
+
+Sweep sweep_for(const EndsSought& sought) {
+    const std::uint64_t period_end = sought.lowest_c + kPeriod;
+    if (leftover(sought, period_end - 1, 0) != SIZE_MAX) return {true, period_end, kOffsets};
+    std::uint64_t end_c = sought.lowest_c;
+    while (leftover(sought, end_c, 0) != SIZE_MAX) ++end_c;
+    return {false, end_c, kCellsPerRow};
+}
+
+// The First of the page for c and k, and how many rows it needs for the
+// buffer to end before a block.
+std::uint64_t first_for(const EndsSought& sought, std::uint64_t c, std::uint64_t k) {
+    return kTenDigits - kCellsPerRow * (sought.rows_before + c) + k;
+}
+std::uint64_t rows_for(const EndsSought& sought, std::uint64_t c) {
+    return sought.rows_before + c + sought.room / kMaxRowBytes + layout::kBlockRows;
+}
 
 // Compares each write with the page as it comes, keeping nothing: a write
 // larger than the page buffer, or one that departs from the page or goes on
@@ -249,41 +269,69 @@ std::vector<BufferEnd> sweep_page(const RowsText& reference, std::uint64_t first
     return ends;
 }
 
-void expect_every_leftover(const std::set<std::size_t>& found, std::size_t below,
-                           const std::string& where) {
+// Fails unless `found` holds every leftover of `claimed` below `below`.
+void expect_every_leftover(const std::set<std::size_t>& found, const std::set<std::size_t>& claimed,
+                           std::size_t below, const std::string& where) {
     std::string missing;
-    for (std::size_t left = 0; left < below; ++left)
-        if (found.count(left) == 0) missing += " " + std::to_string(left);
+    for (const std::size_t left : claimed)
+        if (left < below && found.count(left) == 0) missing += " " + std::to_string(left);
     EXPECT_TRUE(missing.empty()) << where << ": never left" << missing;
 }
 
+// The page buffer's ends. The sweep writes pages that cross 10^9 and reads
+// from the sizes of their writes how much room each buffer had left and
+// what came next: a block, a single row or the epilogue. Its pages leave
+// every leftover that leftover() can give (claimed(): all of them where a
+// buffer holds a whole period of c), in the first buffer, which holds the
+// prologue, and in the second (every later one starts empty like it); those
+// that leave less than a row, or than the epilogue, are cut four rows
+// later, or there. The end of the test checks that each leftover claimed
+// was left. A writer that gives a piece more room than is left puts it past
+// the buffer's end: the write is larger than the buffer, which fails the
+// stand-in, and the sanitizer build stops at the first byte past.
 TEST(PageBufferEnds, EveryLeftoverInTheFirstAndLaterBuffersAndBeforeTheEpilogue) {
-    const std::uint64_t lowest =
-        kTenDigits - kCellsPerRow * (kLaterBufferEnds.lowest_c + kFirstsPerRun - 1);
+    const EndsSought buffers[] = {kFirstBuffer, kSecondBuffer};
+    std::uint64_t lowest = kTenDigits;
     std::uint64_t highest_last = 0;
-    for (const EndsSought& sought : {kFirstBufferEnds, kLaterBufferEnds})
-        highest_last = std::max(highest_last, kTenDigits - kCellsPerRow * sought.lowest_c +
-                                                  kOffsets + kCellsPerRow * sought.rows);
+    std::uint64_t offsets = 0;
+    for (const EndsSought& sought : buffers) {
+        const Sweep sweep = sweep_for(sought);
+        lowest = std::min(lowest, first_for(sought, sweep.end_c - 1, 0));
+        // Every page ends below the one for c = 0 and k = 20.
+        highest_last = std::max(
+            highest_last, first_for(sought, 0, kCellsPerRow) + kCellsPerRow * rows_for(sought, 0));
+        offsets = std::max(offsets, sweep.end_k);
+    }
     // The rows for every page of the sweep whose First leaves the same
     // remainder modulo 20, formatted once.
     std::vector<RowsText> references;
-    for (std::uint64_t k = 0; k < kOffsets; ++k)
+    for (std::uint64_t k = 0; k < offsets; ++k)
         references.emplace_back(lowest + k, (highest_last - lowest) / kCellsPerRow + 1);
 
     Leftovers found;
-    for (const EndsSought& sought : {kFirstBufferEnds, kLaterBufferEnds}) {
-        for (std::uint64_t c = sought.lowest_c; c < sought.lowest_c + kFirstsPerRun; ++c) {
-            for (std::uint64_t k = 0; k < kOffsets; ++k) {
-                const std::uint64_t first = kTenDigits - kCellsPerRow * c + k;
+    for (const EndsSought& sought : buffers) {
+        const Sweep sweep = sweep_for(sought);
+        for (std::uint64_t c = sought.lowest_c; c < sweep.end_c; ++c) {
+            for (std::uint64_t k = 0; k < sweep.end_k; ++k) {
+                const std::size_t expected = leftover(sought, c, k);
+                const std::uint64_t first = first_for(sought, c, k);
                 const RowsText& reference = references[k];
                 const std::vector<BufferEnd> ends =
-                    sweep_page(reference, first, sought.rows, found);
+                    sweep_page(reference, first, rows_for(sought, c), found);
                 if (HasFailure()) return;
-                if (ends.size() <= sought.buffer) continue;
+                const bool as_sought = ends.size() > sought.buffer &&
+                                       ends[sought.buffer].left == expected &&
+                                       (sought.buffer == 0 ||
+                                        ends[sought.buffer - 1].rows_before == sought.rows_before);
+                if (!as_sought) {
+                    ADD_FAILURE() << "First " << first << ": buffer " << sought.buffer + 1
+                                  << " does not start after " << sought.rows_before
+                                  << " rows and end " << expected << " bytes short";
+                    return;
+                }
                 const BufferEnd& end = ends[sought.buffer];
                 if (end.left < kMaxRowBytes)
-                    sweep_page(reference, first, end.rows_before + TableRows::kBlockRows - 1,
-                               found);
+                    sweep_page(reference, first, end.rows_before + layout::kBlockRows - 1, found);
                 if (end.left < kPageEpilogue.size())
                     sweep_page(reference, first, end.rows_before, found);
                 if (HasFailure()) return;
@@ -291,13 +339,19 @@ TEST(PageBufferEnds, EveryLeftoverInTheFirstAndLaterBuffersAndBeforeTheEpilogue)
         }
     }
 
-    for (const bool later : {false, true}) {
+    for (const EndsSought& sought : buffers) {
+        const bool later = sought.buffer > 0;
         const std::string buffer = later ? "a later buffer" : "the first buffer";
-        expect_every_leftover(found.before_rows[later][0], TableRows::kLargestPiece,
+        const std::set<std::size_t> leftovers = claimed(sought);
+        if (sweep_for(sought).whole_period) {
+            EXPECT_EQ(leftovers.size(), TableRows::kLargestPiece)
+                << buffer << ": a whole period of c leaves out a leftover";
+        }
+        expect_every_leftover(found.before_rows[later][0], leftovers, TableRows::kLargestPiece,
                               buffer + ", before a block");
-        expect_every_leftover(found.before_rows[later][1], kMaxRowBytes,
+        expect_every_leftover(found.before_rows[later][1], leftovers, kMaxRowBytes,
                               buffer + ", before a single row");
-        expect_every_leftover(found.before_epilogue[later], kPageEpilogue.size(),
+        expect_every_leftover(found.before_epilogue[later], leftovers, kPageEpilogue.size(),
                               buffer + ", the epilogue to come alone");
     }
 }
