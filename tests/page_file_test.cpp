@@ -365,7 +365,9 @@ struct Page {
     bool epilogue_alone;
 };
 
-void PrintTo(const Page& page, std::ostream* os) { *os << page.name; }
+void PrintTo(const Page& page, std::ostream* os) {
+    *os << page.name << ", First " << page.first << ", Last " << page.last;
+}
 
 class PageFileFailures : public testing::TestWithParam<Page> {};
 
@@ -398,12 +400,28 @@ TEST_P(PageFileFailures, EveryWriteAndTheCloseFailingInTurn) {
     }
 }
 
+// A page whose rows end so near the end of the first buffer that the
+// epilogue does not fit beside them: the first c and k whose rows stop
+// short of that buffer's end by less than the epilogue, with the page cut
+// there. Should there be none, a page of one write fails the case.
+Page epilogue_alone() {
+    for (std::uint64_t c = kFirstBuffer.lowest_c; leftover(kFirstBuffer, c, 0) != SIZE_MAX; ++c) {
+        for (std::uint64_t k = 0; k < kCellsPerRow; ++k) {
+            const std::size_t left = leftover(kFirstBuffer, c, k);
+            if (left >= kPageEpilogue.size()) continue;
+            const std::uint64_t ten_digit_rows =
+                (kFirstRoom - kNineDigitRow * c - k - left) / kMaxRowBytes;
+            const std::uint64_t first = first_for(kFirstBuffer, c, k);
+            return {"EpilogueAlone", static_cast<std::uint32_t>(first),
+                    static_cast<std::uint32_t>(first + kCellsPerRow * (c + ten_digit_rows)), true};
+        }
+    }
+    return {"EpilogueAloneNotFound", 0, 0, true};
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, PageFileFailures,
                          testing::Values(Page{"SeveralBuffers", 0, 200000, false},
-                                         // Found by trying pages that cross into ten digits: the
-                                         // rows' last piece leaves less room than the epilogue's
-                                         // 39 bytes.
-                                         Page{"EpilogueAlone", 999988969, 1000000120, true}),
+                                         epilogue_alone()),
                          [](const testing::TestParamInfo<Page>& info) { return info.param.name; });
 
 }  // namespace
