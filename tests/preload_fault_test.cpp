@@ -37,8 +37,9 @@ const char* why_preload_cannot_work() {
 constexpr std::uint32_t kFirst = 0;
 constexpr std::uint32_t kLast = 200000;
 
-// The page's 3,943,675 bytes go out a 256 KiB buffer at a time.
-constexpr int kPageWrites = 16;
+// The tool writes the page a page buffer at a time: as many writes as the
+// page writer makes here, into a stand-in that counts them.
+const int kPageWrites = page_writes(kFirst, kLast);
 
 class PreloadedFaults : public testing::Test {
   protected:

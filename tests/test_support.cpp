@@ -18,6 +18,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "page_file.h"
 #include "page_fixtures.h"
 #include "page_text.h"
 
@@ -330,4 +331,25 @@ ToolRun finish_tool(int pid, const std::string& capture_dir) {
 
 ToolRun run_tool(const Launch& launch, const std::string& capture_dir) {
     return finish_tool(start_tool(launch, capture_dir), capture_dir);
+}
+
+namespace {
+
+class CountingPageFile final : public PageFile {
+  public:
+    bool write(const char* /*bytes*/, std::size_t /*size*/) override {
+        ++writes;
+        return true;
+    }
+    bool close() override { return true; }
+
+    int writes = 0;
+};
+
+}  // namespace
+
+int page_writes(std::uint32_t first, std::uint32_t last) {
+    CountingPageFile file;
+    static_cast<void>(write_page_to(file, first, last));
+    return file.writes;
 }

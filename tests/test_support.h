@@ -142,3 +142,7 @@ int start_tool(const Launch& launch, const std::string& capture_dir);
 // Waits for a tool started with `capture_dir` and collects what it left.
 ToolRun finish_tool(int pid, const std::string& capture_dir);
 ToolRun run_tool(const Launch& launch, const std::string& capture_dir);
+
+// How many writes the page writer makes of the page for `first` and
+// `last`, counted in a stand-in page file that keeps nothing.
+int page_writes(std::uint32_t first, std::uint32_t last);
