@@ -1,19 +1,19 @@
 // In-process cost of making rows: the block writer the tool uses against
-// formatting every row from scratch.
+// formatting every row from scratch, each filling a buffer of the page
+// buffer's size. bench/results.md keeps what it measured.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "page_file.h"
 #include "page_text.h"
 #include "table_rows.h"
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 256 * 1024;
-
 void BM_TableRows(benchmark::State& state) {
-    std::vector<char> buffer(kBufferBytes);
+    std::vector<char> buffer(kPageBufferBytes);
     const auto first = static_cast<std::uint32_t>(state.range(0));
     std::int64_t bytes = 0;
     for (auto _ : state) {
@@ -26,7 +26,7 @@ void BM_TableRows(benchmark::State& state) {
 }
 
 void BM_FormatEveryRow(benchmark::State& state) {
-    std::vector<char> buffer(kBufferBytes);
+    std::vector<char> buffer(kPageBufferBytes);
     const auto first = static_cast<std::uint64_t>(state.range(0));
     std::int64_t bytes = 0;
     for (auto _ : state) {
