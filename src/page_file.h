@@ -7,7 +7,9 @@
 
 // The page goes to the file a buffer of this size at a time: large enough
 // that writes come in big blocks, small enough that the whole run stays
-// within a few MiB of memory. The first buffer holds the prologue too.
+// within a few MiB of memory. The first buffer holds the prologue too. The
+// size is written here alone: the tests and the benchmark work out from it
+// whatever depends on it.
 inline constexpr std::size_t kPageBufferBytes = std::size_t{256} * 1024;
 
 // Where the page's bytes go once the page file is open: the real file for the

@@ -12,12 +12,10 @@
 // near the top of the 32-bit range neither wraps nor loops forever.
 //
 // Why rows come from a ready block: formatting every number is what a plain
-// writer spends its time on. row_benchmark makes 2 to 3.5 GB/s of page text
-// when every row is formatted, and 13 to 19 GB/s with the block, while just
-// writing the bytes into a file on tmpfs runs at about 3.3 GB/s: without
-// the block, formatting would cost more than the writing. So five rows (a
-// hundred values) are kept as text, and each next hundred values is made
-// from the last by changing the text in place.
+// writer spends its time on, and it costs more than writing the bytes into
+// the file (bench/results.md has row_benchmark's figures for both ways of
+// making rows). So five rows (a hundred values) are kept as text, and each
+// next hundred values is made from the last by changing the text in place.
 //
 // The trick: call the digits of a number above its last two its stem (the
 // stem of 12345 is 123). Moving a block on by a hundred values leaves the last
@@ -31,7 +29,8 @@
 // values) has the same count of digits, and at least three, so that the stem
 // is written out and never grows a digit. Everything else (a range's last
 // few rows, short numbers, a block where numbers gain a digit, such as 9950
-// to 10049) goes through format_row, the plain reference.
+// to 10049) goes through format_row, the plain reference. The tests hold
+// this choice of block or row to a model of their own (tests/page_layout.h).
 class TableRows {
   public:
     TableRows(std::uint32_t first, std::uint32_t last) : next_row_(first), last_(last) {}

@@ -1,11 +1,11 @@
 // Checks the row engine (TableRows) against plain formatting (format_row)
 // for every row start below 2^32 and every place a block can start modulo
-// 100: all the states its stepping can be in. A full run compares about
-// 10.4 TB of rows and takes 12 to 15 minutes on two cores; a slice takes
-// seconds. On the first difference it prints the First and Last that
-// show it (the tool itself, run with them, writes the same rows) and the
-// row, and fails; so it does if the engine ever writes more than the room
-// it was given.
+// 100: all the states its stepping can be in. A full run takes minutes
+// (bench/results.md has its time and the bytes it compares); a slice takes
+// seconds. On the first difference it prints the First and Last that show
+// it (the tool itself, run with them, writes the same rows) and the row,
+// and fails; so it does if the engine ever writes more than the room it
+// was given.
 //
 // Usage: row_check [--from N] [--below N] [--alignment A] [--threads T]
 //   --from, --below  the row starts to check (default: 0 up to 4294967295,
