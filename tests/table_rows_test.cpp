@@ -77,23 +77,19 @@ TEST(TableRows, DigitCountBoundariesForEveryRemainder) {
 }
 
 // Every step of a block, from every start modulo 100, with every carry its
-// stem can make at every width. A block from a start s that is not a
-// multiple of 100 holds two stems, s / 100 and the one above; stepping it
-// adds one to each, and either may carry. A stem of d - 2 digits can carry
-// over one place up to d - 2: it ends in 9s below a digit that is not 9, and
-// no carry runs past its first digit (that would need a digit more, and
-// such a block is formatted instead), though a carry over d - 2 places
-// changes it: 2900 to 2999 steps to 3000 to 3099. Around
-// N = 10^(d-1) + 2 * 10^(c+1) the stem N / 100 - 1 ends in c - 1 nines (2 and d - 3 of them when c
-// = d - 2) and turns into N / 100 over c places. So for each width d from 3 to 10, each c from 1 to
-// d - 2 and each start a from 0 to 99 the range from N - 200 + a to N + 200 + a holds four blocks
-// of d digits, the first formatted and the rest stepped: the second's higher stem and the third's
-// lower stem carry over c places (for a = 0 there is one stem, and the third's carries). The test
-// notes every step it makes and checks that it made them all.
+// stems can make at every width: a block from a start that is not a
+// multiple of 100 holds two stems, and a step adds one to each. For each
+// width, count of places and start, the range holds four blocks around a
+// number whose stem turns over that many places; the test notes each step
+// it makes and checks at its end that it made them all. A carry that stops
+// short or runs on gives other bytes than format_row's.
 TEST(TableRows, StepsFromEveryStartWithEveryCarry) {
     std::set<std::tuple<std::size_t, std::uint64_t, std::size_t>> steps;  // width, start, places
     for (std::size_t width = 3; width <= kMaxDigits; ++width) {
+        // A stem has width - 2 digits; a carry past its first would need a
+        // digit more, and such a block is formatted, not stepped.
         for (std::size_t places = 1; places + 2 <= width; ++places) {
+            // The stem just below around / 100 ends in places - 1 nines.
             const std::uint64_t around = power_of_ten(width - 1) + 2 * power_of_ten(places + 1);
             for (std::uint64_t start = 0; start < TableRows::kBlockValues; ++start) {
                 const std::uint64_t first = around - 2 * TableRows::kBlockValues + start;
@@ -148,29 +144,15 @@ TEST(TableRows, RowsCountedFromTheLast) {
 
 TEST(TableRows, ALongRun) { expect_same_as_plain(0, 250000); }
 
-// fill() is told how much room it has and must put no byte past it. Each
-// piece it puts, a five-row block or a single row, asks for room before it
-// goes in, and the room it meets depends on what came before it: where the
-// fill began, the pieces put earlier in the same fill, and what the engine
-// kept from earlier fills (the last block, whether it came just before).
-// So the sweep gives every piece of interest every room up to past its
-// size twice over: as the first piece of a fill, from 0, wherever a fill
-// can end just before it; and after the piece before it in the same fill,
-// from the least room that piece can leave.
-//
-// How: the range is first put a piece at a time, each fill given the least
-// room that takes anything. Those fills end at every place where any fill
-// can end: a larger room only goes on past them. From each such place of
-// interest, fills of every room from 0 up are made, each from the engine as
-// it stood there, until the fills have put two pieces and the room has
-// passed their size, or the rest of the range; so the first piece meets
-// every room from 0 to past its size, and the second every room the first
-// can leave it, up to past its own. Rooms reach 2 * kLargestPiece +
-// kMaxRowBytes at most: a block after a block, and a row.
-//
-// The room is followed by guard bytes that every build checks: the
-// sanitizers would not see bytes put there, inside the allocation. Every
-// fill's bytes are compared with the rows' as format_row makes them.
+// fill() must put no byte past the room it is given. The room a piece
+// meets depends on where the fill began, the pieces put before it in the
+// same fill and what the engine kept from earlier fills, so FillSweep gives
+// every piece every room up to past its size: after the piece before it,
+// and as the first piece of a fill wherever a fill can end before it.
+// Guard bytes after the room catch a byte put past it in every build (the
+// sanitizers would not: it is inside the allocation); every fill's bytes
+// are compared with format_row's. The largest room needed is a block after
+// a block, and a row.
 constexpr std::size_t kLargestRoom = 2 * TableRows::kLargestPiece + kMaxRowBytes;
 constexpr char kGuard = '\x5a';
 
@@ -196,9 +178,11 @@ class FillSweep {
         return rows_.offset(rows_.index_of(row_start));
     }
 
-    // Puts the range a piece at a time and sweeps every room from the last
-    // place a fill can end before `from` (an offset) and from every place
-    // after it. Fails the test if any fill goes wrong.
+    // Puts the range a piece at a time, each fill given the least room that
+    // takes anything: those fills end at every place any fill can end. From
+    // the last such place before `from` (an offset) and from every one after
+    // it, fills of every room are made (sweep_from). Fails the test if any
+    // fill goes wrong.
     void run(std::size_t from) {
         std::vector<std::pair<std::size_t, TableRows>> places;
         TableRows engine(static_cast<std::uint32_t>(first_), static_cast<std::uint32_t>(last_));
@@ -224,8 +208,7 @@ class FillSweep {
         return next != ends_.end() && *next < before;
     }
 
-    // Where the pieces start, as fill() is to lay them, and, last, where the
-    // range's rows end. Every fill must end at one of these.
+    // Where the pieces start (laid_pieces) and, last, where the rows end.
     const std::vector<std::size_t>& pieces() const { return pieces_; }
     // How many rows piece `index` holds: 5 for a block, 1 for a single row.
     std::size_t rows_in_piece(std::size_t index) const {
@@ -332,6 +315,11 @@ class FillSweep {
         return SIZE_MAX;
     }
 
+    // Fills from `at`, with the engine as it stood there, with every room
+    // from 0 until the fills have put two pieces and the room has passed
+    // their size, or the rest of the range: so the first piece meets every
+    // room up to past its size, and the second every room the first can
+    // leave it.
     bool sweep_from(std::size_t at, const TableRows& engine) {
         FillsFrom fills{at, {}};
         std::size_t first_end = 0;   // of the first fill that put anything
@@ -394,14 +382,11 @@ void expect_piece_met_every_room(const FillSweep& sweep, std::size_t index, bool
     expect_rooms_from_to_past(sweep.rooms_after_a_piece(at), least, size, what + " after another");
 }
 
-// Within one count of digits: from 2 * 10^k + 7 for k from 0 to 9, four
-// rows, which fill() puts one by one (a block is five rows), and from three
-// digits on (a block's numbers need a stem) two blocks, the second stepped
-// from the first, then a row, as at a range's end. (The four rows from 9
-// and from 27 are the exceptions: they run into two digits and into three,
-// 9 to 88 and 27 to 106.) The ten-digit ranges hold the largest row and
-// block, kMaxRowBytes and kLargestPiece bytes; the last runs past
-// 4294967295: its last row holds the values up to 4294967304.
+// Within one count of digits: from 2 * 10^k + 7, four rows, which fill()
+// puts one by one, and from three digits on also two blocks, the second
+// stepped from the first, and a row, as at a range's end (the rows from 9
+// and 27 run into the next count). The ten-digit ranges hold the largest
+// row and block; the last runs on past 4294967295.
 struct Range {
     std::uint64_t first;
     std::uint64_t last;
@@ -444,39 +429,16 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FillWithinAWidth, testing::ValuesIn(ranges_with
                                     std::to_string(info.param.last);
                          });
 
-// Across a power of ten P, from 100 to 10^9. The piece at the change is the
-// first that holds a number of the new width: the block from P, or the row
-// across P. What comes before it depends on a, where the blocks start
-// modulo 100. For a = 0 a block of the old width ends at P and the block
-// from P follows it at once. For any other a the last block of the old
-// width ends at P - 100 + a. For a = 20, 40, 60 or 80, four to one single
-// rows of the old width come between it and the block from P. For the
-// rest, four minus a / 20 (rounded down) single rows follow it, then the
-// row across P, with a modulo 20 numbers of the new width, then the new
-// blocks. The starts taken give the block from P after a block and after
-// one to four rows, and the row across P after a block and after one to
-// four rows, with one number of the new width (a = 1, 21, ...) and with
-// nineteen (a = 19, 39, ...). Each range starts a block before the last
-// block of the old width, so that this one is stepped, as in a longer page.
-// It ends with three blocks of the new width; or four rows from the change,
-// as a page's last rows, so that the piece at the change is a single row
-// whatever a is (for a multiple of 20, a row of twenty new-width numbers),
-// and single rows of the new width follow it. Below 1000 there are no
-// blocks of the old width: the range starts four rows before the change, so
-// at 100 the change comes after four rows only, and the starts are 0, 1 and
-// 19.
-//
-// The test checks that the ranges have the pieces they are taken for: it
-// reads, from the pieces the fills made, what stands before the change (a
-// block, or how many single rows) and what the piece at the change is (a
-// block, or a row and how many numbers of the new width it holds), and
-// compares the shapes of all the ranges at P with the list of every shape
-// above. It checks that the piece at the change and the piece after it met
-// every room after the piece before them, from the least a fill can leave
-// them to past their size. Where a fill can end just before them they
-// are also the first piece of fills of every room; not always: a block of
-// five digits or fewer leaves room enough for a single row after it in any
-// fill that takes it.
+// Across a power of ten P, from 100 to 10^9: the piece at the change, the
+// first to hold a number of the new width (the block from P, or the row
+// across P), and the piece after it. What stands before the change, a block
+// or one to four single rows, depends on where the blocks start modulo
+// 100; ranges_across() takes starts that give each before a block from P
+// and before a row across P, and ends each range with new blocks or, as a
+// page's last rows, four rows from the change. The test reads each range's
+// shape from the pieces its fills made, checks that the shapes are all
+// those shapes_claimed() lists, and that both pieces met every room after
+// the piece before them.
 struct ChangeRange {
     std::uint64_t first;
     std::uint64_t last;
@@ -485,6 +447,11 @@ struct ChangeRange {
     std::uint64_t after_next;    // and where the piece after it ends
 };
 
+// The ranges at `power`, by a, where the blocks start modulo 100: a = 0
+// puts a block just before the block from P, and 80, 60, 40 and 20 one to
+// four rows; any other a puts the row across P, with a % 20 new-width
+// numbers, after a block or after one to four rows. Below 1000 there is no
+// block of the old width: the range starts four rows before the change.
 std::vector<ChangeRange> ranges_across(std::uint64_t power) {
     constexpr std::uint64_t kBlock = TableRows::kBlockValues;
     const std::vector<std::uint64_t> starts =
@@ -497,6 +464,7 @@ std::vector<ChangeRange> ranges_across(std::uint64_t power) {
         const std::uint64_t change = across ? power - kCellsPerRow + start % kCellsPerRow : power;
         const std::uint64_t last_old_block =
             start == 0 ? power - kBlock : power - 2 * kBlock + start;
+        // A block before the last of the old width, so that one is stepped.
         const std::uint64_t first =
             power == 100 ? change - 4 * kCellsPerRow : last_old_block - kBlock;
         const std::uint64_t first_new_block = across ? change + kCellsPerRow : change;
@@ -571,6 +539,8 @@ TEST_P(FillAcrossAPowerOfTen, ThePiecesAtTheChangeMeetEveryRoom) {
             << "the piece after the change does not end at " << range.after_next;
         if (HasFailure()) return;
 
+        // Not as first pieces: no fill ends before a row that follows a block
+        // of five digits or fewer, which leaves room for it.
         expect_piece_met_every_room(sweep, index, false);
         expect_piece_met_every_room(sweep, index + 1, false);
         if (HasFailure()) return;
