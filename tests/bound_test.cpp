@@ -1,3 +1,7 @@
+// to_bound, the conversion of an argument's text to First or Last, against
+// a table of texts and the values the tool takes from them: digits, signs,
+// blanks, no digits at all, and numbers that wrap modulo 2^32. A new form of
+// argument text is a new row here.
 #include "bound.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-// The page writer against a stand-in page file: at every room a buffer can
-// have left when it is written out, no write is larger than the page buffer
-// and the bytes are the reference's; and whichever write fails, the writer
-// stops there, always closes the file once, keeps a prefix of the page, and
-// reports the failure; a failed close is reported too.
+// The page writer against a stand-in page file: at every room the
+// buffer-end sweep leaves a buffer with, no write is larger than the page
+// buffer and the bytes are the reference's; and whichever write fails, the
+// writer stops there, always closes the file once, keeps a prefix of the
+// page, and reports the failure; a failed close is reported too.
 #include "page_file.h"
 
 #include <gtest/gtest.h>
@@ -58,9 +58,9 @@ bool sound_write_size(std::size_t size, std::size_t write_number) {
 
 // Keeps what reaches it, and fails the write numbered `failing_write`
 // (counted from 1; 0 means none fails) or the close when asked. A write of
-// an unsound size fails the test. It also fails, and stops keeping, once it holds more than
-// `max_bytes`: a writer that never stops then ends instead of taking all
-// the memory.
+// an unsound size fails the test. It also fails, and stops keeping, once it
+// holds more than `max_bytes`: a writer that never stops then ends instead
+// of taking all the memory.
 class FailingPageFile final : public PageFile {
   public:
     FailingPageFile(int failing_write, bool failing_close, std::size_t max_bytes)
@@ -371,6 +371,10 @@ void PrintTo(const Page& page, std::ostream* os) {
 
 class PageFileFailures : public testing::TestWithParam<Page> {};
 
+// Each write fails in turn, then each with the close as well, and the close
+// alone: the writer must stop at the failed write, close the file once,
+// report the failure and leave a prefix of the page. The clean run first
+// checks the page, and that it has the shape the case is named for.
 TEST_P(PageFileFailures, EveryWriteAndTheCloseFailingInTurn) {
     const Page page = GetParam();
     const std::string expected = reference_page(page.first, page.last);

@@ -69,16 +69,12 @@ TEST_P(FormatRow, RowByTheRulesIsTheWrittenOutRow) {
     EXPECT_EQ(row_by_the_rules(GetParam().start), *GetParam().row);
 }
 
-// Where a row's break falls is decided by its start's remainder modulo 20,
-// and how its numbers are written by their count of digits. For each count
-// from 1 to 10 and each remainder, the lowest start with that count and
-// remainder, and the highest. The highest's values mostly run on into a
-// digit more (past 4294967295 for ten digits), but not where all twenty fit
-// below it: for remainder 0 from two digits to nine (80 to 99, 980 to 999,
-// ...), and for remainder 16 at ten digits (4294967276 to 4294967295). One
-// digit allows remainders 0 to 9 only, and a single start for each. The
-// test notes each count and remainder it compares and checks that it
-// compared them all.
+// Where a row's break falls depends on its start's remainder modulo 20, and
+// how its numbers are written on their count of digits: for each count from
+// 1 to 10 and each remainder, the lowest and the highest start that have
+// them are compared with the rules' row (one digit has remainders 0 to 9
+// only). The test notes each count and remainder it compared and checks at
+// its end that it compared them all.
 TEST(FormatRowAtEveryWidth, MakesTheRowsOfTheRules) {
     std::set<std::pair<std::size_t, std::uint64_t>> compared;  // digits, remainder
     for (std::size_t digits = 1; digits <= 10; ++digits) {

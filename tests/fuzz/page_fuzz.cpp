@@ -5,9 +5,10 @@
 // row. Any departure aborts. Files are capped at 16 MiB, far above any page
 // it asks for, so a writer that never stops fails instead of filling the
 // disk. It counts the pages that reach what the row engine does beyond
-// formatting rows one by one (reach.h): blocks stepped from the block
-// before, blocks of two stems among them, steps whose stem carries, and
-// single rows that end a page after a block.
+// formatting rows one by one (reach.h), laying their rows out by the tests'
+// model (page_layout.h): blocks stepped from the block before, blocks of
+// two stems among them, steps whose stem carries, and single rows that end
+// a page after a block.
 #include <sys/resource.h>
 #include <unistd.h>
 
