@@ -112,6 +112,8 @@ struct EndsSought {
     std::uint64_t lowest_c;  // see leftover()
 };
 constexpr std::size_t kFirstRoom = kPageBufferBytes - kPagePrologue.size();
+static_assert(kFirstRoom >= TableRows::kLargestPiece,
+              "the buffer-end sweep needs a first buffer with room for a block");
 constexpr EndsSought kFirstBuffer{0, kFirstRoom, 0, 1};
 // Pages for the second fill the first with nine-digit blocks, and start it
 // with the block the first had no room for (fill() asks for kLargestPiece
