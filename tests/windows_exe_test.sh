@@ -2,8 +2,8 @@
 # Runs the Windows build under wine beside the native tool and checks that
 # both give the same exit status, the same bytes on standard output and the
 # same tavu.html, and that neither writes anything to standard error. Every
-# run writes under a file size cap of 64 MiB. The wine prefix (some 700 MB)
-# is made in a scratch folder and removed at the end.
+# run writes under a file size cap of 64 MiB. The wine prefix is made in a
+# scratch folder and removed at the end.
 # Usage: windows_exe_test.sh EXE NATIVE_TOOL.
 # Exit 77 means skipped: no Windows build, or no wine.
 set -euo pipefail
