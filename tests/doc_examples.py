@@ -344,7 +344,7 @@ def measured_claims(tables):
     def browser(rows, seconds_a_unit):
         """The range from the shortest to the longest time of every run."""
         times = [t for row in tables["Browsers"] if numbers(row[0])[0] == rows
-                 for t in numbers(row[3]) + numbers(row[4])]
+                 for cell in row[3:] for t in numbers(cell)]
         return (math.floor(min(times) / seconds_a_unit), math.ceil(max(times) / seconds_a_unit))
 
     def instructions(last, column):
@@ -367,7 +367,8 @@ def measured_claims(tables):
         (README, "takes about {} s to make", (f"{numbers(into_null[1])[0] / 1000:.2f}",)),
         (README, "some {} times less than a plain `fprintf` writer",
          (f"{round(numbers(into_null[3])[0], -1):.0f}",)),
-        (README, "in about {} MiB of memory", (f"{max(peak_kib) / 1024:.1f}",)),
+        # The peak of the page of 0 50000000.
+        (README, "in about {} MiB of memory", (f"{peak_kib[1] / 1024:.1f}",)),
     ]
 
 
