@@ -54,7 +54,8 @@ class Example:
     per_value: str = None
     # What stands at tavu.html before the run: None, "folder" or "/dev/full".
     before: str = None
-    # Standard output, decoded from Shift_JIS; else it must stay empty.
+    # Standard output, decoded from Shift_JIS; "usage" for the README's usage
+    # text, "shown" for any text; else it must stay empty.
     message: str = None
     # A file size limit, set as the document says: a command in sh before
     # the tool's arguments.
@@ -176,8 +177,9 @@ EXAMPLES = [
     Example(WINDOWS, ["0", "20", "7"], "Arguments after the second are ignored", rows=1,
             bytes=652),
     Example(WINDOWS, ["0", "20"], "0 the page was written in full; nothing is shown", rows=1),
+    # The Windows readme only says that the usage text is shown.
     Example(WINDOWS, ["0"], "1 First or Last is missing; the usage text is shown", status=1,
-            message="usage"),
+            message="shown"),
     Example(WINDOWS, ["0", "20"], "50 tavu.html could not be created (a folder of that name, no "
             "permission); a message says so", before="folder", status=50,
             message=NOT_CREATED),
@@ -316,6 +318,9 @@ def check_example(example, page, usage, empty_page):
     if example.message == "usage":
         if usage is None or page.out != usage:
             wrong.append(f"wrote {page.out!r}, the README's usage text is {usage!r}")
+    elif example.message == "shown":
+        if not page.out:
+            wrong.append("wrote nothing, the document says a text is shown")
     elif page.out.decode("shift_jis") != (example.message or ""):
         wrong.append(f"wrote {page.out.decode('shift_jis')!r}, the document says "
                      f"{example.message or 'nothing'!r}")
