@@ -62,7 +62,7 @@ class Example:
     limit: str = None
 
 
-# The rows of d digits, 280 + 21d bytes, and the bytes a value they give.
+# A row of each count of digits from 2 to 10: 280 + 21d bytes.
 def row_size_examples(document, text):
     return [Example(document, [str(10**(d - 1)), str(10**(d - 1) + 1)], text, rows=1,
                     bytes=341 + 280 + 21 * d) for d in range(2, 11)]

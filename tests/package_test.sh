@@ -8,9 +8,10 @@
 # might mangle (relative, with spaces, quotes, a ";", non-ASCII letters,
 # "$", brackets, a line break, missing folders above), beside an unrelated
 # file the script must leave alone, and checks that a prefix with a
-# backslash is refused before anything is made. Then, as root, installs twice into the real /usr/local,
-# seen through a private overlay so that nothing outside this test changes,
-# and checks that the uninstall script leaves /usr/local as it was.
+# backslash is refused before anything is made. Then, as root, installs
+# twice into the real /usr/local, seen through a private overlay so that
+# nothing outside this test changes, and checks that the uninstall script
+# leaves /usr/local as it was.
 #
 # All of it from a build of the test's own, made from the same sources with
 # the user's build's generator, compiler, build type and flags, in a folder
