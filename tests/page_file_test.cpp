@@ -127,24 +127,35 @@ constexpr EndsSought kSecondBuffer{1, kPageBufferBytes, kFirstBufferRows, layout
 // ten-digit values, its rows take kNineDigitRow * c + k bytes up to 10^9
 // and then ten-digit blocks while they fit: so they stop this many bytes
 // short of its end, before a block. SIZE_MAX if the rows below 10^9 do not
-// all go in: the last, a single row, asks for kMaxRowBytes of room.
-std::size_t leftover(const EndsSought& sought, std::uint64_t c, std::uint64_t k) {
-    if (kNineDigitRow * (c - 1) + kMaxRowBytes > sought.room) return SIZE_MAX;
+// all go in: their last piece asks for room of its own, a block's when k is
+// 0 and c whole blocks (the buffer starts at a block), else a row's.
+constexpr std::size_t leftover(const EndsSought& sought, std::uint64_t c, std::uint64_t k) {
+    const bool block_last = k == 0 && c % layout::kBlockRows == 0;
+    const std::uint64_t last_rows = block_last ? layout::kBlockRows : 1;
+    const std::size_t last_room = block_last ? TableRows::kLargestPiece : kMaxRowBytes;
+    if (kNineDigitRow * (c - last_rows) + last_room > sought.room) return SIZE_MAX;
     return static_cast<std::size_t>((sought.room - kNineDigitRow * c - k) %
                                     TableRows::kLargestPiece);
+}
+
+// Whether the buffer holds the rows below 10^9 for c and some k: for k = 1
+// they end in a row, which asks for the least room.
+constexpr bool holds(const EndsSought& sought, std::uint64_t c) {
+    return leftover(sought, c, 1) != SIZE_MAX;
 }
 
 // Every leftover that c and k, from 0 to 19, can give in the buffer.
 std::set<std::size_t> claimed(const EndsSought& sought) {
     std::set<std::size_t> leftovers;
-    for (std::uint64_t c = sought.lowest_c; leftover(sought, c, 0) != SIZE_MAX; ++c)
-        for (std::uint64_t k = 0; k < kCellsPerRow; ++k) leftovers.insert(leftover(sought, c, k));
+    for (std::uint64_t c = sought.lowest_c; holds(sought, c); ++c)
+        for (std::uint64_t k = 0; k < kCellsPerRow; ++k)
+            if (leftover(sought, c, k) != SIZE_MAX) leftovers.insert(leftover(sought, c, k));
     return leftovers;
 }
 
 // The values of c and k the sweep takes: a whole period of c and k below
-// kOffsets, which give every leftover, where the buffer holds them;
-// otherwise every c it holds, with every k.
+// kOffsets, which give every leftover, where the buffer holds them all;
+// otherwise every c it holds, with every k it holds the c for.
 struct Sweep {
     bool whole_period;
     std::uint64_t end_c;
@@ -153,15 +164,18 @@ struct Sweep {
 
 Sweep sweep_for(const EndsSought& sought) {
     const std::uint64_t period_end = sought.lowest_c + kPeriod;
-    if (leftover(sought, period_end - 1, 0) != SIZE_MAX) return {true, period_end, kOffsets};
+    bool whole_period = true;
+    for (std::uint64_t c = sought.lowest_c; c < period_end; ++c)
+        whole_period = whole_period && leftover(sought, c, 0) != SIZE_MAX && holds(sought, c);
+    if (whole_period) return {true, period_end, kOffsets};
     std::uint64_t end_c = sought.lowest_c;
-    while (leftover(sought, end_c, 0) != SIZE_MAX) ++end_c;
+    while (holds(sought, end_c)) ++end_c;
     return {false, end_c, kCellsPerRow};
 }
 
 // The First of the page for c and k, and how many rows it needs for the
 // buffer to end before a block.
-std::uint64_t first_for(const EndsSought& sought, std::uint64_t c, std::uint64_t k) {
+constexpr std::uint64_t first_for(const EndsSought& sought, std::uint64_t c, std::uint64_t k) {
     return kTenDigits - kCellsPerRow * (sought.rows_before + c) + k;
 }
 std::uint64_t rows_for(const EndsSought& sought, std::uint64_t c) {
@@ -316,6 +330,7 @@ TEST(PageBufferEnds, EveryLeftoverInTheFirstAndLaterBuffersAndBeforeTheEpilogue)
         for (std::uint64_t c = sought.lowest_c; c < sweep.end_c; ++c) {
             for (std::uint64_t k = 0; k < sweep.end_k; ++k) {
                 const std::size_t expected = leftover(sought, c, k);
+                if (expected == SIZE_MAX) continue;  // the buffer cannot hold its rows
                 const std::uint64_t first = first_for(sought, c, k);
                 const RowsText& reference = references[k];
                 const std::vector<BufferEnd> ends =
@@ -409,9 +424,10 @@ TEST_P(PageFileFailures, EveryWriteAndTheCloseFailingInTurn) {
 // A page whose rows end so near the end of the first buffer that the
 // epilogue does not fit beside them: the first c and k whose rows stop
 // short of that buffer's end by less than the epilogue, with the page cut
-// there. Should there be none, a page of one write fails the case.
-Page epilogue_alone() {
-    for (std::uint64_t c = kFirstBuffer.lowest_c; leftover(kFirstBuffer, c, 0) != SIZE_MAX; ++c) {
+// there. The search runs as the test is built, which stops if there is
+// none (a buffer under 22,366 bytes).
+constexpr Page epilogue_alone() {
+    for (std::uint64_t c = kFirstBuffer.lowest_c; holds(kFirstBuffer, c); ++c) {
         for (std::uint64_t k = 0; k < kCellsPerRow; ++k) {
             const std::size_t left = leftover(kFirstBuffer, c, k);
             if (left >= kPageEpilogue.size()) continue;
@@ -424,6 +440,8 @@ Page epilogue_alone() {
     }
     return {"EpilogueAloneNotFound", 0, 0, true};
 }
+static_assert(epilogue_alone().last != 0,
+              "the page buffer is too small for a page whose epilogue goes out alone");
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageFileFailures,
                          testing::Values(Page{"SeveralBuffers", 0, 200000, false},
