@@ -78,8 +78,10 @@ bool TableRows::can_step() const {
 char* TableRows::put_block(char* out) {
     if (can_step()) {
         step_block();
+        ++tally_.blocks_stepped;
     } else {
         format_block();
+        ++tally_.blocks_formatted;
     }
     std::memcpy(out, block_, block_size_);
     next_row_ += kBlockValues;
@@ -90,6 +92,8 @@ char* TableRows::put_block(char* out) {
 char* TableRows::put_row(char* out) {
     out = format_row(out, next_row_);
     next_row_ += kCellsPerRow;
+    ++tally_.rows_formatted;
+    if (block_is_previous_) ++tally_.rows_after_a_block;
     block_is_previous_ = false;
     return out;
 }
@@ -131,6 +135,7 @@ void TableRows::format_block() {
 void TableRows::step_block() {
     step_stems(0, higher_stem_from_);
     step_stems(higher_stem_from_, kBlockNumbers);
+    if (higher_stem_from_ < kBlockNumbers) ++tally_.steps_of_two_stems;
 }
 
 // Adds one to the shared stem of the numbers from index `begin` to `end`:
@@ -145,6 +150,7 @@ void TableRows::step_stems(std::size_t begin, std::size_t end) {
     for (; *digit == '9'; --digit, ++changed) *digit = '0';
     assert(is_digit(*digit));
     ++*digit;
+    ++tally_.stems_by_digits_changed[changed];
     if (changed == 1) {
         for (std::size_t number = begin + 1; number < end; ++number)
             block_[stem_ends_[number] - 1] = *digit;

@@ -49,6 +49,22 @@ class TableRows {
     // The most that fill() writes in one step.
     static constexpr std::size_t kLargestPiece = kBlockRows * kMaxRowBytes;
 
+    // What fill() has done since the engine was made. The tests and the
+    // fuzzer read it to show that their ranges reach the engine's cases
+    // (blocks stepped, stems carried, rows after a block) by what the engine
+    // did, not by what a model of it would do. It costs a few adds a block.
+    struct Tally {
+        std::uint64_t rows_formatted = 0;      // single rows, through format_row
+        std::uint64_t rows_after_a_block = 0;  // of these, those right after a block
+        std::uint64_t blocks_formatted = 0;
+        std::uint64_t blocks_stepped = 0;
+        std::uint64_t steps_of_two_stems = 0;  // stepped blocks that hold two stems
+        // Stems stepped, by how many of their digits changed: one, unless
+        // the step carried.
+        std::array<std::uint64_t, kMaxDigits + 1> stems_by_digits_changed = {};
+    };
+    const Tally& tally() const { return tally_; }
+
   private:
     // A label and twenty cells a row.
     static constexpr std::size_t kBlockNumbers = kBlockRows * (1 + kCellsPerRow);
@@ -76,4 +92,5 @@ class TableRows {
     // the numbers from higher_stem_from_ on have the stem one higher.
     std::array<std::uint16_t, kBlockNumbers> stem_ends_ = {};
     std::size_t higher_stem_from_ = kBlockNumbers;
+    Tally tally_;
 };
