@@ -1,12 +1,15 @@
 #pragma once
 
 // The tests' own model of how the row engine lays a range's rows out in
-// pieces, written apart from src/table_rows.cpp: a five-row block where all
-// five of its rows are still to come and its hundred values have one count
-// of digits (three or more, as any hundred values of one count have), and a
-// single row everywhere else. table_rows_test holds the engine to it: a fill
-// that ends inside one of these pieces fails. No GoogleTest here, so that
-// the page fuzzer can use it too.
+// pieces, written apart from src/table_rows.cpp, and the one place the tests
+// take that rule from: a five-row block where all five of its rows are still
+// to come and its hundred values have one count of digits, kLowestBlockWidth
+// or more; a single row everywhere else. Every test and the page fuzzer that
+// depends on where blocks stand asks is_block() or has_blocks() here, so a
+// change to the rule is made in the engine and here, and nowhere else. The
+// row tests hold the engine to the model (TableRows.LaysRowsOutAsTheModel
+// and the fill sweeps), naming this file when the two disagree. No
+// GoogleTest here, so that the page fuzzer can use it too.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +20,9 @@ namespace layout {
 inline constexpr std::uint64_t kRowValues = kCellsPerRow;
 inline constexpr std::uint64_t kBlockRows = 5;
 inline constexpr std::uint64_t kBlockValues = kBlockRows * kRowValues;
+// The fewest digits a block's numbers have. Three is the least there can
+// be: a hundred values of one count of digits have at least three.
+inline constexpr std::size_t kLowestBlockWidth = 3;
 
 inline std::size_t digit_count(std::uint64_t value) {
     std::size_t count = 1;
@@ -28,12 +34,23 @@ inline std::size_t digit_count(std::uint64_t value) {
 // `last`, is a block.
 inline bool is_block(std::uint64_t row, std::uint64_t last) {
     const std::uint64_t last_row = row + kBlockValues - kRowValues;
-    return last_row < last && digit_count(row) == digit_count(row + kBlockValues - 1);
+    const std::size_t width = digit_count(row);
+    return last_row < last && width >= kLowestBlockWidth &&
+           width == digit_count(row + kBlockValues - 1);
 }
 
 // The row start just past the piece from `row`.
 inline std::uint64_t piece_end(std::uint64_t row, std::uint64_t last) {
     return row + (is_block(row, last) ? kBlockValues : kRowValues);
+}
+
+// Whether the model lays blocks among numbers of `width` digits (1 to
+// kMaxDigits): whether a block stands at the first row start of that width,
+// in a range that runs on to the end of the width.
+inline bool has_blocks(std::size_t width) {
+    std::uint64_t lowest = 1;
+    for (std::size_t digit = 1; digit < width; ++digit) lowest *= 10;
+    return is_block(lowest, 10 * lowest);
 }
 
 }  // namespace layout

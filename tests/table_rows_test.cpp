@@ -3,9 +3,10 @@
 // most likely to go wrong: where numbers gain a digit, where stems carry
 // (from every start of a block modulo 100, over every number of places),
 // at the top of the range, and for row starts of every remainder modulo
-// 20. And fill() keeps within the room it is given: the pieces it puts meet
-// every room, as the first piece of a fill and after another piece, within
-// one count of digits and where the count changes.
+// 20. The engine lays rows out in pieces as the tests' model says
+// (page_layout.h), and fill() keeps within the room it is given: the
+// pieces it puts meet every room, as the first piece of a fill and after
+// another piece, within one count of digits and where the count changes.
 #include "table_rows.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -30,8 +32,9 @@ namespace {
 // The whole page as TableRows makes it, taken `capacity` bytes at a time. It
 // stops once it passes `max_bytes`, so rows that never end fail the
 // comparison instead of taking all the memory.
+// `tally`, if given, receives what the engine did.
 std::string page_from_rows(std::uint32_t first, std::uint32_t last, std::size_t capacity,
-                           std::size_t max_bytes) {
+                           std::size_t max_bytes, TableRows::Tally* tally = nullptr) {
     TableRows rows(first, last);
     std::string page = fixture::prologue;
     std::vector<char> buffer(capacity);
@@ -43,25 +46,100 @@ std::string page_from_rows(std::uint32_t first, std::uint32_t last, std::size_t 
         }
         page.append(buffer.data(), written);
     }
+    if (tally != nullptr) *tally = rows.tally();
     return page + fixture::epilogue;
 }
 
-// How many digits of `stem` change when one is added to it.
-std::size_t places_changed(std::uint64_t stem) {
-    std::size_t places = 1;
-    for (; stem % 10 == 9; stem /= 10) ++places;
-    return places;
-}
-
-void expect_same_as_plain(std::uint64_t first, std::uint64_t last) {
+// Returns what the engine did, which is the same whatever the room.
+TableRows::Tally expect_same_as_plain(std::uint64_t first, std::uint64_t last) {
     SCOPED_TRACE("First " + std::to_string(first) + ", Last " + std::to_string(last));
     const std::string expected = reference_page(first, last);
     const auto f = static_cast<std::uint32_t>(first);
     const auto l = static_cast<std::uint32_t>(last);
+    TableRows::Tally tally;
     // kLargestPiece is the least room that always takes the next piece: a
     // block, or as many single rows as fit.
     for (const std::size_t capacity : {TableRows::kLargestPiece, std::size_t{1} << 16})
-        expect_same_page(page_from_rows(f, l, capacity, expected.size()), expected);
+        expect_same_page(page_from_rows(f, l, capacity, expected.size(), &tally), expected);
+    return tally;
+}
+
+std::uint64_t blocks_put(const TableRows::Tally& tally) {
+    return tally.blocks_formatted + tally.blocks_stepped;
+}
+
+// Empty when the fill that took the engine from row start `from` to `to`,
+// in a range whose rows start below `last`, put what the tests' model lays
+// there: model pieces that end at `to`, as many blocks and single rows as
+// the engine's tally grew by. Otherwise says where the two disagree.
+std::string layout_disagreement(std::uint64_t from, std::uint64_t to, std::uint64_t last,
+                                const TableRows::Tally& before, const TableRows::Tally& after) {
+    std::uint64_t blocks = 0;
+    std::uint64_t rows = 0;
+    std::uint64_t row = from;
+    std::uint64_t piece = from;  // the start of the model's piece that holds `to`
+    for (; row < to; row = layout::piece_end(row, last)) {
+        piece = row;
+        if (layout::is_block(row, last))
+            ++blocks;
+        else
+            ++rows;
+    }
+    const std::uint64_t engine_blocks = blocks_put(after) - blocks_put(before);
+    const std::uint64_t engine_rows = after.rows_formatted - before.rows_formatted;
+    if (row == to && blocks == engine_blocks && rows == engine_rows) return "";
+    std::ostringstream what;
+    what << "the engine and the tests' model of its layout (tests/page_layout.h) disagree, "
+         << "Last " << last << ": from row start " << from << " to " << to << " the engine put "
+         << engine_blocks << " block(s) and " << engine_rows << " single row(s), where the model ";
+    if (row != to)
+        what << "lays a block from " << piece << " to " << row << ", across row start " << to;
+    else
+        what << "lays " << blocks << " block(s) and " << rows << " single row(s)";
+    return what.str();
+}
+
+// Fills the range `room` bytes at a time and holds each fill to the model.
+void expect_laid_out_as_the_model(std::uint64_t first, std::uint64_t last, std::size_t room) {
+    TableRows engine(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+    std::vector<char> buffer(room);
+    std::uint64_t row = first;
+    while (!engine.done()) {
+        const TableRows::Tally before = engine.tally();
+        engine.fill(buffer.data(), buffer.size());
+        const TableRows::Tally& after = engine.tally();
+        const std::uint64_t to =
+            row + kCellsPerRow * (blocks_put(after) - blocks_put(before)) * layout::kBlockRows +
+            kCellsPerRow * (after.rows_formatted - before.rows_formatted);
+        const std::string disagreement = layout_disagreement(row, to, last, before, after);
+        if (!disagreement.empty() || to == row) {
+            ADD_FAILURE() << "First " << first << ": "
+                          << (to == row ? "no progress" : disagreement);
+            return;
+        }
+        row = to;
+    }
+}
+
+// The engine's choice of block or row is the model's (page_layout.h):
+// across every power of ten from 10 to 10^9, from every start modulo 100
+// and with every end modulo 100, and at the top of the range. A fill of
+// kLargestPiece bytes puts one block, or some single rows, or a block and
+// the rows after it, so the fills end near every piece.
+TEST(TableRows, LaysRowsOutAsTheModel) {
+    for (std::uint64_t power = 10; power <= 1000000000; power *= 10) {
+        for (std::uint64_t start = 0; start < layout::kBlockValues; ++start) {
+            const std::uint64_t first =
+                power < 1000 ? start : power - 3 * layout::kBlockValues + start;
+            for (std::uint64_t end = 0; end < layout::kBlockValues; ++end) {
+                expect_laid_out_as_the_model(first, power + 3 * layout::kBlockValues + end,
+                                             TableRows::kLargestPiece);
+                if (HasFailure()) return;
+            }
+        }
+    }
+    for (std::uint64_t first = 4294967295U - 450; first < 4294967295U - 430; ++first)
+        expect_laid_out_as_the_model(first, 4294967295U, TableRows::kLargestPiece);
 }
 
 TEST(TableRows, DigitCountBoundariesForEveryRemainder) {
@@ -77,50 +155,56 @@ TEST(TableRows, DigitCountBoundariesForEveryRemainder) {
 }
 
 // Every step of a block, from every start modulo 100, with every carry its
-// stems can make at every width: a block from a start that is not a
-// multiple of 100 holds two stems, and a step adds one to each. For each
-// width, count of places and start, the range holds four blocks around a
-// number whose stem turns over that many places; the test notes each step
-// it makes and checks at its end that it made them all. A carry that stops
-// short or runs on gives other bytes than format_row's.
+// stems can make, at every width where the model lays blocks: a block from
+// a start that is not a multiple of 100 holds two stems, and a step adds
+// one to each. For each width, count of places and start, the range holds
+// four blocks around a number whose stem turns over that many places. The
+// test notes, from the engine's tally, the carries of the steps the engine
+// made, and checks at its end that every case was among them. A carry that
+// stops short or runs on gives other bytes than format_row's.
 TEST(TableRows, StepsFromEveryStartWithEveryCarry) {
     std::set<std::tuple<std::size_t, std::uint64_t, std::size_t>> steps;  // width, start, places
+    std::set<std::tuple<std::size_t, std::uint64_t, std::size_t>> claimed;
     for (std::size_t width = 3; width <= kMaxDigits; ++width) {
+        if (!layout::has_blocks(width)) continue;
         // A stem has width - 2 digits; a carry past its first would need a
         // digit more, and such a block is formatted, not stepped.
         for (std::size_t places = 1; places + 2 <= width; ++places) {
             // The stem just below around / 100 ends in places - 1 nines.
             const std::uint64_t around = power_of_ten(width - 1) + 2 * power_of_ten(places + 1);
             for (std::uint64_t start = 0; start < TableRows::kBlockValues; ++start) {
+                claimed.insert({width, start, places});
                 const std::uint64_t first = around - 2 * TableRows::kBlockValues + start;
                 const std::uint64_t last = around + 2 * TableRows::kBlockValues + start;
-                expect_same_as_plain(first, last);
+                ASSERT_EQ(std::to_string(first).size(), width);
+                ASSERT_EQ(std::to_string(last).size(), width);
+                const TableRows::Tally tally = expect_same_as_plain(first, last);
                 if (HasFailure()) return;
-                for (std::uint64_t block = first + TableRows::kBlockValues; block < last;
-                     block += TableRows::kBlockValues) {
-                    ASSERT_EQ(std::to_string(block - TableRows::kBlockValues).size(), width);
-                    ASSERT_EQ(std::to_string(block + TableRows::kBlockValues - 1).size(), width);
-                    // The stems before the step: the block's first number's and,
-                    // unless the block starts at a multiple of 100, the next.
-                    const std::uint64_t stem = block / TableRows::kBlockValues - 1;
-                    steps.insert({width, start, places_changed(stem)});
-                    if (start != 0) steps.insert({width, start, places_changed(stem + 1)});
-                }
+                // Every number of the range has `width` digits and its blocks
+                // start at `start` modulo 100: each carry the engine made is
+                // one of this width and start.
+                for (std::size_t changed = 1; changed < tally.stems_by_digits_changed.size();
+                     ++changed)
+                    if (tally.stems_by_digits_changed[changed] != 0)
+                        steps.insert({width, start, changed});
             }
         }
     }
+    ASSERT_FALSE(claimed.empty()) << "the model lays no blocks at all";
     std::string missing;
-    for (std::size_t width = 3; width <= kMaxDigits; ++width)
-        for (std::size_t places = 1; places + 2 <= width; ++places)
-            for (std::uint64_t start = 0; start < TableRows::kBlockValues; ++start)
-                if (steps.count({width, start, places}) == 0)
-                    missing += " (" + std::to_string(width) + " digits from " +
-                               std::to_string(start) + ", " + std::to_string(places) + ")";
-    EXPECT_TRUE(missing.empty()) << "never stepped:" << missing;
+    for (const auto& [width, start, places] : claimed)
+        if (steps.count({width, start, places}) == 0)
+            missing += " (" + std::to_string(width) + " digits from " + std::to_string(start) +
+                       ", " + std::to_string(places) + ")";
+    EXPECT_TRUE(missing.empty())
+        << "the engine never stepped, where the tests' model of its layout "
+           "(tests/page_layout.h) lays blocks:"
+        << missing;
 }
 
-// Blocks whose numbers all share one stem: 800 to 899 steps to 900 to 999,
-// whose stems would need another digit if stepped once more.
+// Ranges from a multiple of a hundred, where every block's numbers share
+// one stem, up to the last hundred below a power of ten, whose stem would
+// need another digit if stepped once more.
 TEST(TableRows, BlocksAtMultiplesOfAHundred) {
     for (const std::uint64_t first : {100ULL, 800ULL, 9800ULL, 999999800ULL})
         expect_same_as_plain(first, first + 400);
@@ -174,6 +258,10 @@ class FillSweep {
           guard_(TableRows::kLargestPiece, kGuard),
           pieces_(laid_pieces()) {}
 
+    std::uint64_t row_start(std::size_t row_index) const {
+        return first_ + row_index * kCellsPerRow;
+    }
+
     std::size_t offset_of(std::uint64_t row_start) const {
         return rows_.offset(rows_.index_of(row_start));
     }
@@ -216,7 +304,7 @@ class FillSweep {
     }
     // The row start where piece `index` begins.
     std::uint64_t piece_start(std::size_t index) const {
-        return first_ + rows_.row_at(pieces_.at(index)) * kCellsPerRow;
+        return row_start(rows_.row_at(pieces_.at(index)));
     }
 
     // The least room that a fill can leave at `piece` once it has put the
@@ -256,7 +344,8 @@ class FillSweep {
 
   private:
     // The pieces as the tests' model lays them (page_layout.h), and, last,
-    // where the range's rows end. Every fill must end at one of these.
+    // where the range's rows end. Every fill must end at one of these, which
+    // fill() checks.
     std::vector<std::size_t> laid_pieces() const {
         std::vector<std::size_t> pieces;
         for (std::uint64_t row = first_; row < last_; row = layout::piece_end(row, last_))
@@ -269,6 +358,7 @@ class FillSweep {
     // then stands; SIZE_MAX, failing the test, if it put a byte past the
     // room, made other bytes than the rows' or stopped inside a row.
     std::size_t fill(TableRows& engine, std::size_t at, std::size_t size) {
+        const TableRows::Tally before = engine.tally();
         const std::size_t written = engine.fill(room_.data(), size);
         // Pieces are put end to end from the room's start, so one put past
         // the room's end covers its first guard byte; the guard is checked
@@ -284,14 +374,16 @@ class FillSweep {
                           << " bytes, at offset " << at;
             return SIZE_MAX;
         }
-        if (rows_.row_at(at + written) == SIZE_MAX) {
+        const std::size_t end_row = rows_.row_at(at + written);
+        if (end_row == SIZE_MAX) {
             ADD_FAILURE() << "stopped inside a row with room of " << size << " bytes, at offset "
                           << at;
             return SIZE_MAX;
         }
-        if (!std::binary_search(pieces_.begin(), pieces_.end(), at + written)) {
-            ADD_FAILURE() << "stopped inside a block with room of " << size << " bytes, at offset "
-                          << at;
+        const std::string disagreement = layout_disagreement(
+            row_start(rows_.row_at(at)), row_start(end_row), last_, before, engine.tally());
+        if (!disagreement.empty()) {
+            ADD_FAILURE() << disagreement << " (a fill with room of " << size << " bytes)";
             return SIZE_MAX;
         }
         std::memset(room_.data(), kGuard, written);
@@ -383,10 +475,10 @@ void expect_piece_met_every_room(const FillSweep& sweep, std::size_t index, bool
 }
 
 // Within one count of digits: from 2 * 10^k + 7, four rows, which fill()
-// puts one by one, and from three digits on also two blocks, the second
-// stepped from the first, and a row, as at a range's end (the rows from 9
-// and 27 run into the next count). The ten-digit ranges hold the largest
-// row and block; the last runs on past 4294967295.
+// puts one by one, and, at each width where the model lays blocks, also
+// two blocks and a row, as at a range's end (the rows from 9 and 27 run
+// into the next count). The ten-digit ranges hold the largest row and
+// block; the last runs on past 4294967295.
 struct Range {
     std::uint64_t first;
     std::uint64_t last;
@@ -398,10 +490,10 @@ void PrintTo(const Range& range, std::ostream* os) {
 
 std::vector<Range> ranges_within_a_width() {
     std::vector<Range> ranges;
-    for (std::uint64_t power = 1; power <= 1000000000; power *= 10) {
-        const std::uint64_t in_zone = 2 * power + 7;
+    for (std::size_t width = 1; width <= kMaxDigits; ++width) {
+        const std::uint64_t in_zone = 2 * power_of_ten(width - 1) + 7;
         ranges.push_back({in_zone, in_zone + 4 * kCellsPerRow});
-        if (power >= 100) ranges.push_back({in_zone, in_zone + 11 * kCellsPerRow});
+        if (layout::has_blocks(width)) ranges.push_back({in_zone, in_zone + 11 * kCellsPerRow});
     }
     ranges.push_back({4294967295U - 10 * kCellsPerRow - 10, 4294967295U});
     return ranges;
@@ -435,10 +527,11 @@ INSTANTIATE_TEST_SUITE_P(Ranges, FillWithinAWidth, testing::ValuesIn(ranges_with
 // or one to four single rows, depends on where the blocks start modulo
 // 100; ranges_across() takes starts that give each before a block from P
 // and before a row across P, and ends each range with new blocks or, as a
-// page's last rows, four rows from the change. The test reads each range's
-// shape from the pieces its fills made, checks that the shapes are all
-// those shapes_claimed() lists, and that both pieces met every room after
-// the piece before them.
+// page's last rows, four rows from the change. Where the model lays no
+// blocks of the old width, or of the new, there are only rows on that side.
+// The test reads each range's shape from the pieces its fills made, checks
+// that the shapes are all those shapes_claimed() lists, and that both
+// pieces met every room after the piece before them.
 struct ChangeRange {
     std::uint64_t first;
     std::uint64_t last;
@@ -447,17 +540,27 @@ struct ChangeRange {
     std::uint64_t after_next;    // and where the piece after it ends
 };
 
+// Whether the model lays blocks of the width below `power`'s, and of its.
+bool old_width_has_blocks(std::uint64_t power) {
+    return layout::has_blocks(std::to_string(power).size() - 1);
+}
+bool new_width_has_blocks(std::uint64_t power) {
+    return layout::has_blocks(std::to_string(power).size());
+}
+
 // The ranges at `power`, by a, where the blocks start modulo 100: a = 0
 // puts a block just before the block from P, and 80, 60, 40 and 20 one to
 // four rows; any other a puts the row across P, with a % 20 new-width
-// numbers, after a block or after one to four rows. Below 1000 there is no
-// block of the old width: the range starts four rows before the change.
+// numbers, after a block or after one to four rows. Where the old width has
+// no blocks, the range starts four rows before the change, and a = 0, 1
+// and 19 give every shape. The model says where the pieces end.
 std::vector<ChangeRange> ranges_across(std::uint64_t power) {
     constexpr std::uint64_t kBlock = TableRows::kBlockValues;
+    const bool old_blocks = old_width_has_blocks(power);
     const std::vector<std::uint64_t> starts =
-        power == 100
-            ? std::vector<std::uint64_t>{0, 1, 19}
-            : std::vector<std::uint64_t>{0, 80, 60, 40, 20, 81, 61, 41, 21, 1, 99, 79, 59, 39, 19};
+        old_blocks
+            ? std::vector<std::uint64_t>{0, 80, 60, 40, 20, 81, 61, 41, 21, 1, 99, 79, 59, 39, 19}
+            : std::vector<std::uint64_t>{0, 1, 19};
     std::vector<ChangeRange> ranges;
     for (const std::uint64_t start : starts) {
         const bool across = start % kCellsPerRow != 0;
@@ -466,13 +569,13 @@ std::vector<ChangeRange> ranges_across(std::uint64_t power) {
             start == 0 ? power - kBlock : power - 2 * kBlock + start;
         // A block before the last of the old width, so that one is stepped.
         const std::uint64_t first =
-            power == 100 ? change - 4 * kCellsPerRow : last_old_block - kBlock;
+            old_blocks ? last_old_block - kBlock : change - 4 * kCellsPerRow;
         const std::uint64_t first_new_block = across ? change + kCellsPerRow : change;
-        ranges.push_back({first, first_new_block + 3 * kBlock, change,
-                          across ? first_new_block : change + kBlock,
-                          first_new_block + (across ? kBlock : 2 * kBlock)});
-        ranges.push_back({first, change + 4 * kCellsPerRow, change, change + kCellsPerRow,
-                          change + 2 * kCellsPerRow});
+        for (const std::uint64_t last : {first_new_block + 4 * kBlock, change + 4 * kCellsPerRow}) {
+            const std::uint64_t after_change = layout::piece_end(change, last);
+            ranges.push_back(
+                {first, last, change, after_change, layout::piece_end(after_change, last)});
+        }
     }
     return ranges;
 }
@@ -495,14 +598,17 @@ std::string shape_at_change(const FillSweep& sweep, std::size_t index, std::uint
 // Every shape the ranges at `power` are taken for.
 std::set<std::string> shapes_claimed(std::uint64_t power) {
     const std::vector<std::string> before =
-        power == 100 ? std::vector<std::string>{"after 4 rows"}
-                     : std::vector<std::string>{"after a block", "after 1 rows", "after 2 rows",
-                                                "after 3 rows", "after 4 rows"};
+        old_width_has_blocks(power)
+            ? std::vector<std::string>{"after a block", "after 1 rows", "after 2 rows",
+                                       "after 3 rows", "after 4 rows"}
+            : std::vector<std::string>{"after 4 rows"};
+    std::vector<std::string> at_change = {": a row of 20 new", ": a row of 1 new",
+                                          ": a row of 19 new"};
+    if (new_width_has_blocks(power)) at_change.push_back(": a block");
     std::set<std::string> shapes;
     for (const std::string& what_before : before)
-        for (const char* at_change :
-             {": a block", ": a row of 20 new", ": a row of 1 new", ": a row of 19 new"})
-            shapes.insert(what_before + at_change);
+        for (const std::string& what_at_change : at_change)
+            shapes.insert(what_before + what_at_change);
     return shapes;
 }
 
