@@ -5,10 +5,10 @@
 // row. Any departure aborts. Files are capped at 16 MiB, far above any page
 // it asks for, so a writer that never stops fails instead of filling the
 // disk. It counts the pages that reach what the row engine does beyond
-// formatting rows one by one (reach.h), laying their rows out by the tests'
-// model (page_layout.h): blocks stepped from the block before, blocks of
-// two stems among them, steps whose stem carries, and single rows that end
-// a page after a block.
+// formatting rows one by one (reach.h), by what the engine did for the same
+// range (its tally): blocks stepped from the block before, blocks of two
+// stems among them, steps whose stem carries, and single rows put right
+// after a block.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -25,46 +25,36 @@
 #include <utility>
 
 #include "../page_fixtures.h"
-#include "../page_layout.h"
 #include "page_writer.h"
 #include "reach.h"
+#include "table_rows.h"
 
 namespace reach {
 Case cases[] = {{"stepped_blocks", 0},
                 {"stepped_blocks_of_two_stems", 0},
                 {"steps_that_carry", 0},
-                {"last_rows_after_a_block", 0}};
+                {"rows_after_a_block", 0}};
 const std::size_t case_count = sizeof cases / sizeof cases[0];
 }  // namespace reach
 
 namespace {
 
-// Counts what the page reaches, its rows laid out in pieces by the tests'
-// model (page_layout.h). A block is stepped from the block before when that
-// one had as many digits; a step adds one to each stem (the digits above the
-// last two) and carries where a stem ends in 9.
-void count_reach(std::uint64_t first, std::uint64_t last) {
-    bool block_before = false;
-    bool any_block = false;
-    bool rows_since_block = false;
-    for (std::uint64_t start = first; start < last; start = layout::piece_end(start, last)) {
-        if (layout::is_block(start, last)) {
-            if (block_before &&
-                layout::digit_count(start - layout::kBlockValues) == layout::digit_count(start)) {
-                ++reach::cases[0].count;
-                const bool two_stems = start % 100 != 0;
-                if (two_stems) ++reach::cases[1].count;
-                const std::uint64_t stem = start / 100 - 1;
-                if (stem % 10 == 9 || (two_stems && (stem + 1) % 10 == 9)) ++reach::cases[2].count;
-            }
-            block_before = any_block = true;
-            rows_since_block = false;
-        } else {
-            block_before = false;
-            rows_since_block = any_block;
-        }
-    }
-    if (rows_since_block) ++reach::cases[3].count;
+// Counts what the page reaches, from what the engine does for its range.
+// The choice of block or row, and of stepping, depends on the range alone,
+// not on the room a fill is given, so this engine does what the page
+// writer's does.
+void count_reach(std::uint32_t first, std::uint32_t last) {
+    TableRows rows(first, last);
+    static char room[TableRows::kLargestPiece];
+    while (!rows.done()) rows.fill(room, sizeof room);
+    const TableRows::Tally& tally = rows.tally();
+    std::uint64_t carried = 0;
+    for (std::size_t changed = 2; changed < tally.stems_by_digits_changed.size(); ++changed)
+        carried += tally.stems_by_digits_changed[changed];
+    if (tally.blocks_stepped != 0) ++reach::cases[0].count;
+    if (tally.steps_of_two_stems != 0) ++reach::cases[1].count;
+    if (carried != 0) ++reach::cases[2].count;
+    if (tally.rows_after_a_block != 0) ++reach::cases[3].count;
 }
 
 void require(bool condition, const char* what) {

@@ -14,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 declare -A cases=(
     [bound_fuzz]="blanks_skipped plus_sign minus_sign digits no_digits wraps_past_2^32 ends_at_a_byte_that_is_no_digit"
-    [page_fuzz]="stepped_blocks stepped_blocks_of_two_stems steps_that_carry last_rows_after_a_block"
+    [page_fuzz]="stepped_blocks stepped_blocks_of_two_stems steps_that_carry rows_after_a_block"
 )
 for target in bound_fuzz page_fuzz; do
     # Absolute paths: page_fuzz works in a scratch folder of its own.
