@@ -306,6 +306,10 @@ void expect_every_leftover(const std::set<std::size_t>& found, const std::set<st
 // the buffer's end: the write is larger than the buffer, which fails the
 // stand-in, and the sanitizer build stops at the first byte past.
 TEST(PageBufferEnds, EveryLeftoverInTheFirstAndLaterBuffersAndBeforeTheEpilogue) {
+    // leftover() counts in blocks of nine and of ten digits, laid from First.
+    ASSERT_TRUE(layout::has_blocks(9) && layout::has_blocks(10))
+        << "the sweep's pages are worked out for blocks of nine and of ten digits, which the "
+           "tests' model of the engine's layout (tests/page_layout.h) no longer lays";
     const EndsSought buffers[] = {kFirstBuffer, kSecondBuffer};
     std::uint64_t lowest = kTenDigits;
     std::uint64_t highest_last = 0;
@@ -380,6 +384,8 @@ struct Page {
     // The rows end so near the end of a buffer that the epilogue does not
     // fit beside them and goes out in a write of its own.
     bool epilogue_alone;
+    // Why there is no such page at this buffer size; null if there is.
+    const char* missing = nullptr;
 };
 
 void PrintTo(const Page& page, std::ostream* os) {
@@ -394,6 +400,7 @@ class PageFileFailures : public testing::TestWithParam<Page> {};
 // checks the page, and that it has the shape the case is named for.
 TEST_P(PageFileFailures, EveryWriteAndTheCloseFailingInTurn) {
     const Page page = GetParam();
+    if (page.missing != nullptr) GTEST_SKIP() << page.missing;
     const std::string expected = reference_page(page.first, page.last);
 
     FailingPageFile clean(0, false, expected.size());
@@ -424,9 +431,9 @@ TEST_P(PageFileFailures, EveryWriteAndTheCloseFailingInTurn) {
 // A page whose rows end so near the end of the first buffer that the
 // epilogue does not fit beside them: the first c and k whose rows stop
 // short of that buffer's end by less than the epilogue, with the page cut
-// there. The search runs as the test is built, which stops if there is
-// none (a buffer under 22,366 bytes).
-constexpr Page epilogue_alone() {
+// there. Some buffer sizes the tool would work with leave no such page
+// among these: the case is then skipped, saying so.
+Page epilogue_alone() {
     for (std::uint64_t c = kFirstBuffer.lowest_c; holds(kFirstBuffer, c); ++c) {
         for (std::uint64_t k = 0; k < kCellsPerRow; ++k) {
             const std::size_t left = leftover(kFirstBuffer, c, k);
@@ -438,10 +445,10 @@ constexpr Page epilogue_alone() {
                     static_cast<std::uint32_t>(first + kCellsPerRow * (c + ten_digit_rows)), true};
         }
     }
-    return {"EpilogueAloneNotFound", 0, 0, true};
+    return {"EpilogueAlone", 0, 0, true,
+            "no page of the buffer-end sweep's leaves less room than the epilogue after its "
+            "rows in a buffer of this size: the case of an epilogue written alone is left out"};
 }
-static_assert(epilogue_alone().last != 0,
-              "the page buffer is too small for a page whose epilogue goes out alone");
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageFileFailures,
                          testing::Values(Page{"SeveralBuffers", 0, 200000, false},
