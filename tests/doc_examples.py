@@ -358,6 +358,7 @@ def measured_claims(tables):
 
     large = {row[0].split(" (")[0]: row for row in tables["Time and memory of a large page"]}
     into_null = large["page into `/dev/null`"]
+    into_file = large["page into a file in `/dev/shm`"]
     peak_kib = numbers(large["peak resident memory, Last 1000000 and Last 50000000"][1])
     return [
         (README, "Chromium took {} to {} seconds for 1,000 rows", browser(1000, 1)),
@@ -369,7 +370,10 @@ def measured_claims(tables):
         (WINDOWS, "and {} to {} minutes to draw every code point", browser(55706, 60)),
         (README, "A page of 1,000 values costs about {} times the instructions of an empty "
          "program", (f"{instructions(1000, 3) / instructions(1000, 5):.1f}",)),
-        (README, "takes about {} s to make", (f"{numbers(into_null[1])[0] / 1000:.2f}",)),
+        (README, "written into `/dev/null`, takes about {} s",
+         (f"{numbers(into_null[1])[0] / 1000:.2f}",)),
+        (README, "written into a file in memory (tmpfs), the whole run takes about {} s",
+         (f"{numbers(into_file[1])[0] / 1000:.2f}",)),
         (README, "some {} times less than a plain `fprintf` writer",
          (f"{round(numbers(into_null[3])[0], -1):.0f}",)),
         # The peak of the page of 0 50000000.
