@@ -242,6 +242,16 @@ struct Leftovers {
     std::set<std::size_t> before_epilogue[2];
 };
 
+// Whether the row engine's next piece from row start `row` is a block. Its
+// choice of block or row depends on the row start and Last alone, so an
+// engine started there chooses as the page writer's did.
+bool engine_puts_a_block(std::uint64_t row, std::uint64_t last) {
+    TableRows rows(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(last));
+    std::vector<char> room(TableRows::kLargestPiece);
+    rows.fill(room.data(), room.size());
+    return rows.tally().blocks_formatted != 0;
+}
+
 // Writes the page of `rows` rows from `first`, checks its bytes, notes its
 // leftovers in `found` and returns the ends of its buffers among the rows.
 std::vector<BufferEnd> sweep_page(const RowsText& reference, std::uint64_t first, std::size_t rows,
@@ -278,7 +288,7 @@ std::vector<BufferEnd> sweep_page(const RowsText& reference, std::uint64_t first
         }
         const std::size_t rows_before = row_after - from;
         const bool next_is_block =
-            layout::is_block(first + rows_before * kCellsPerRow, first + rows * kCellsPerRow);
+            engine_puts_a_block(first + rows_before * kCellsPerRow, first + rows * kCellsPerRow);
         found.before_rows[later][!next_is_block].insert(left);
         ends.push_back({left, rows_before});
     }
