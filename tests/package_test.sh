@@ -14,12 +14,10 @@
 # leaves /usr/local as it was.
 #
 # All of it from a build of the test's own, made from the same sources with
-# the user's build's generator, compiler, build type and flags, in a folder
-# of its own (tests/package_test_build in the user's build folder), which it
-# removes at the end: an install from the user's build folder would write
-# its uninstall.sh and install record over those of the user's last real
-# install. The test checks that the user's build folder's install records
-# are as they were.
+# the user's build's generator, compiler, build type and flags: an install
+# from the user's build folder would write its uninstall.sh and install
+# record over those of the user's last real install. The test checks that
+# the user's build folder's install records are as they were.
 # Usage: package_test.sh BUILD_DIR. Exit 77 means skipped.
 set -euo pipefail
 user_build=$(realpath "$1")
@@ -40,12 +38,15 @@ records() {
     done
 }
 records_before=$(records)
-# The test's own build lies in the user's build folder, whose path make can
-# build in, as TMPDIR's may not be (a colon).
-build=$user_build/tests/package_test_build
+# The test's own build lies in its scratch folder with the rest, so that
+# nothing of it is ever in the user's build folder. Make builds in a path
+# with a colon (only the sources' path may not hold one), and nothing the
+# build makes is run, so a TMPDIR on another file system, or one where
+# programs may not run, builds it as well.
+build=$work/build
 finish() {
     local status=$?
-    rm -rf "$work" "$build"
+    rm -rf "$work"
     if [ "$(records)" != "$records_before" ]; then
         diff <(echo "$records_before") <(records) >&2 || true
         echo "the test changed the install records in $user_build (above)" >&2
@@ -56,7 +57,6 @@ finish() {
 trap finish EXIT
 
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$user_build/CMakeCache.txt"; }
-rm -rf "$build"
 cmake -S "$root" -B "$build" -G "$(cached CMAKE_GENERATOR)" \
     -DCMAKE_MAKE_PROGRAM="$(cached CMAKE_MAKE_PROGRAM)" \
     -DCMAKE_CXX_COMPILER="$(cached CMAKE_CXX_COMPILER)" \
@@ -72,7 +72,10 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in "${files[@]}"; do
     [ -f "$work/prefix/$file" ] || { echo "cmake --install did not put $file" >&2; exit 1; }
 done
-[ -x "$work/prefix/bin/html_tavu" ] || { echo "bin/html_tavu is not executable" >&2; exit 1; }
+# Its mode, not access(2) as test -x asks, which says no where TMPDIR is
+# mounted noexec.
+[ -n "$(find "$work/prefix/bin/html_tavu" -perm -0100)" ] ||
+    { echo "bin/html_tavu is not executable" >&2; exit 1; }
 for file in "$work"/prefix/share/man/man1/html_tavu.1.gz "$work"/prefix/share/doc/html-tavu/changelog.gz; do
     gzip -t "$file" || { echo "$file is not gzip data" >&2; exit 1; }
 done
@@ -114,7 +117,7 @@ for prefix in "${prefixes[@]}"; do
     (cd "$odd/here" && cmake --install "$build" --prefix "$prefix" >/dev/null &&
         cmake --install "$build" --prefix "$prefix" >/dev/null)
     # Else the check below would pass for an install that put nothing.
-    (cd "$odd/here" && [ -x "$prefix/bin/html_tavu" ]) ||
+    (cd "$odd/here" && [ -f "$prefix/bin/html_tavu" ]) ||
         { echo "cmake --install --prefix '$prefix' put no bin/html_tavu there" >&2; exit 1; }
     status=0
     (cd / && sh "$build/uninstall.sh") || status=$?
