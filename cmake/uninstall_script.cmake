@@ -93,7 +93,17 @@ set(tavu_recorded_relative_folders ${folders})
 set(tavu_recorded_above ${made_above})
 ")
 
-set(script "#!/bin/sh\n# Removes what `cmake --install` put in place, and the folders it made.\nset -e\n")
+# A folder the installs made goes only if it is empty: someone may have put
+# a file of their own in it since, and then it stays, without failing the
+# script. POSIX's rmdir has no option for that (GNU's
+# --ignore-fail-on-non-empty is not POSIX), so the script looks first: ls -A
+# lists every name in it but "." and "..". Any other failure (the folder is
+# gone, or may not be removed) still stops the script, as set -e has it.
+set(script [=[#!/bin/sh
+# Removes what `cmake --install` put in place, and the folders it made.
+set -e
+remove_if_empty() { [ -n "$(ls -A -- "$1")" ] || rmdir -- "$1"; }
+]=])
 foreach(file IN LISTS installed_files)
   tavu_quoted("${tavu_under}/${file}" quoted)
   string(APPEND script "rm -f -- ${quoted}\n")
@@ -104,7 +114,7 @@ foreach(folder IN LISTS made_folders)
     set(path "${tavu_under}/${folder}")
   endif()
   tavu_quoted("${path}" quoted)
-  string(APPEND script "rmdir --ignore-fail-on-non-empty -- ${quoted}\n")
+  string(APPEND script "remove_if_empty ${quoted}\n")
 endforeach()
 # The folders above the prefix that the first install made, from its parent
 # up.
@@ -113,7 +123,7 @@ set(level 0)
 while(level LESS made_above)
   cmake_path(GET path PARENT_PATH path)
   tavu_quoted("${path}" quoted)
-  string(APPEND script "rmdir --ignore-fail-on-non-empty -- ${quoted}\n")
+  string(APPEND script "remove_if_empty ${quoted}\n")
   math(EXPR level "${level} + 1")
 endwhile()
 tavu_quoted("${record}" quoted)

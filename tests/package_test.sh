@@ -7,8 +7,11 @@
 # script removes the prefix again; likewise for prefixes a shell or CMake
 # might mangle (relative, with spaces, quotes, a ";", non-ASCII letters,
 # "$", brackets, a line break, missing folders above), beside an unrelated
-# file the script must leave alone, and checks that a prefix with a
-# backslash is refused before anything is made. Then, as root, installs
+# file the script must leave alone, and beside a file of someone else's in
+# a folder the install made, which must stay with the folders above it;
+# and checks that a prefix with a backslash is refused before anything is
+# made. Every uninstall runs under sh with an rmdir that takes only the
+# options POSIX's does. Then, as root, installs
 # twice into the real /usr/local, seen through a private overlay so that
 # nothing outside this test changes, and checks that the uninstall script
 # leaves /usr/local as it was.
@@ -22,7 +25,9 @@
 set -euo pipefail
 user_build=$(realpath "$1")
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
+# Absolute, as the uninstalls run from another folder (TMPDIR may be
+# relative).
+work=$(realpath "$(mktemp -d)")
 files=(bin/html_tavu share/man/man1/html_tavu.1.gz share/doc/html-tavu/copyright
     share/doc/html-tavu/changelog.gz)
 
@@ -55,6 +60,34 @@ finish() {
     exit "$status"
 }
 trap finish EXIT
+
+# uninstall [FOLDER]: runs uninstall.sh under sh from FOLDER (the current
+# one by default), with an rmdir that takes what POSIX's takes, -p and --,
+# and no other option, so that a GNU-only option in the script fails here.
+# The stand-in is a shell function that the script is read into: on PATH it
+# would need a folder whose path holds no colon and where programs may run,
+# which TMPDIR need not be. It notes each call, so a stand-in that was never
+# called shows.
+export TAVU_RMDIR_CALLS=$work/rmdir-calls
+# shellcheck disable=SC2016 # expanded by the sh that runs the script
+posix_rmdir='rmdir() {
+    echo called >>"$TAVU_RMDIR_CALLS"
+    for arg in "$@"; do
+        case $arg in
+            --) break ;;
+            -p) ;;
+            -*) echo "rmdir: $arg: no such option in POSIX" >&2; return 1 ;;
+            *) break ;;
+        esac
+    done
+    command rmdir "$@"
+}
+. "$1"'
+uninstall() {
+    rm -f "$TAVU_RMDIR_CALLS"
+    (cd "${1:-.}" && sh -c "$posix_rmdir" sh "$build/uninstall.sh") || return
+    [ -s "$TAVU_RMDIR_CALLS" ] || { echo "uninstall.sh called no rmdir" >&2; return 1; }
+}
 
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$user_build/CMakeCache.txt"; }
 cmake -S "$root" -B "$build" -G "$(cached CMAKE_GENERATOR)" \
@@ -93,13 +126,27 @@ echo "the copyright file holds LICENSE's $(wc -l <"$root/LICENSE") lines under L
 mkdir "$work/fresh"
 cmake --install "$build" --prefix "$work/fresh/prefix" >/dev/null
 cmake --install "$build" --prefix "$work/fresh/prefix" >/dev/null
-sh "$build/uninstall.sh"
+uninstall || { echo "after two installs into a fresh prefix, uninstall.sh failed" >&2; exit 1; }
 if [ -n "$(ls -A "$work/fresh")" ]; then
     find "$work/fresh" >&2
     echo "after two installs into a fresh prefix, uninstall.sh left the above" >&2
     exit 1
 fi
 echo "two installs into a fresh prefix: uninstall.sh removed the prefix"
+
+# Someone else's file in a folder the install made: the folders that hold
+# it stay, with it, and the script goes on to remove the rest.
+mkdir "$work/theirs"
+cmake --install "$build" --prefix "$work/theirs/prefix" >/dev/null
+echo "not the tool's" >"$work/theirs/prefix/share/doc/notes"
+status=0
+uninstall || status=$?
+left=$(cd "$work/theirs" && find . | LC_ALL=C sort | paste -sd' ')
+if [ "$status" -ne 0 ] || [ "$left" != ". ./prefix ./prefix/share ./prefix/share/doc ./prefix/share/doc/notes" ]; then
+    echo "with a file of someone else's in share/doc, uninstall.sh (status $status) left: $left" >&2
+    exit 1
+fi
+echo "a file of someone else's in a folder the install made: it and the folders above it stay"
 
 # Prefixes a shell or CMake might mangle, each installed twice and removed
 # by the script run from another folder. Beside them lie a file named as a
@@ -120,7 +167,7 @@ for prefix in "${prefixes[@]}"; do
     (cd "$odd/here" && [ -f "$prefix/bin/html_tavu" ]) ||
         { echo "cmake --install --prefix '$prefix' put no bin/html_tavu there" >&2; exit 1; }
     status=0
-    (cd / && sh "$build/uninstall.sh") || status=$?
+    uninstall / || status=$?
     if [ "$status" -ne 0 ] || [ "$(listing)" != "$before" ]; then
         diff <(echo "$before") <(listing) >&2 || true
         echo "after two installs into '$prefix', uninstall.sh (status $status) left the" \
@@ -161,7 +208,7 @@ if ! unshare -m true 2>/dev/null; then
 fi
 mkdir "$work/overlay"
 unshare -m bash -euo pipefail -c '
-    build=$0 over=$1
+    build=$0 over=$1 posix_rmdir=$2
     # The overlay keeps its changes on a file system of this namespace'"'"'s
     # own: an overlay cannot keep them on another overlay, which TMPDIR may
     # be, as in a container. Named from inside it, the folders keep the
@@ -181,11 +228,13 @@ unshare -m bash -euo pipefail -c '
     cmake --install "$build" --prefix /usr/local --strip >/dev/null
     # Else the check below would pass for an install that put nothing here.
     [ "$added" -ge 4 ] || { echo "the install added $added entries to /usr/local" >&2; exit 1; }
-    sh "$build/uninstall.sh"
+    rm -f "$TAVU_RMDIR_CALLS"
+    sh -c "$posix_rmdir" sh "$build/uninstall.sh"
+    [ -s "$TAVU_RMDIR_CALLS" ] || { echo "uninstall.sh called no rmdir" >&2; exit 1; }
     if [ "$(listing)" != "$before" ]; then
         diff <(echo "$before") <(listing) >&2 || true
         echo "uninstall.sh left /usr/local changed" >&2
         exit 1
     fi
     echo "/usr/local: two installs added $added entries, uninstall.sh removed them all"
-' "$build" "$work/overlay"
+' "$build" "$work/overlay" "$posix_rmdir"
