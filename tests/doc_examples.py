@@ -370,7 +370,7 @@ def measured_claims(tables):
         (WINDOWS, "and {} to {} minutes to draw every code point", browser(55706, 60)),
         (README, "A page of 1,000 values costs about {} times the instructions of an empty "
          "program", (f"{instructions(1000, 3) / instructions(1000, 5):.1f}",)),
-        (README, "written into `/dev/null`, takes about {} s",
+        (README, "Written into `/dev/null`, the 1.1 GB page for `0 50000000` takes about {} s",
          (f"{numbers(into_null[1])[0] / 1000:.2f}",)),
         (README, "written into a file in memory (tmpfs), the whole run takes about {} s",
          (f"{numbers(into_file[1])[0] / 1000:.2f}",)),
