@@ -103,80 +103,8 @@ definition=$(sed 's/std::size_t{\([0-9]*\)}/\1/g' <<<"$definition")
     { echo "cannot read kPageBufferBytes in src/page_file.h: '$definition'" >&2; exit 1; }
 buffer=$((definition))
 
-# Runs one program in a fresh folder; $1 names the folder, $2 sets it up.
-# The cap is in bash's blocks of 1024 bytes.
-run_in() {
-    local dir=$work/$1 setup=$2
-    shift 2
-    rm -rf "$dir" && mkdir "$dir"
-    [ -z "$setup" ] || (cd "$dir" && eval "$setup")
-    local status=0
-    (cd "$dir" && ulimit -f "${cap:-65536}" && ulimit -t 60 && "$@" >stdout 2>stderr) || status=$?
-    echo "$status" >"$dir/status"
-}
-
-# What stands at a path, in words.
-kind_of() {
-    if [ -L "$1" ]; then
-        echo "a link to $(readlink "$1")"
-    elif [ -d "$1" ]; then
-        echo "a folder"
-    elif [ -f "$1" ]; then
-        echo "a file of $(wc -c <"$1") bytes"
-    elif [ -e "$1" ]; then
-        echo "something else"
-    else
-        echo "nothing"
-    fi
-}
-
-# Whether the two sides left the same thing at a path: nothing, folders,
-# links to the same place, or files of the same bytes.
-same_on_both_sides() {
-    local native=$work/native/$1 s390x=$work/s390x/$1
-    [ "$(kind_of "$native")" = "$(kind_of "$s390x")" ] || return 1
-    [ -L "$native" ] || [ ! -f "$native" ] || cmp -s "$native" "$s390x"
-}
-
-# The offset, from 0, of the first byte where two files differ.
-first_difference() {
-    local said
-    said=$(cmp -- "$1" "$2" 2>&1) || true
-    case $said in
-    *" differ: byte "*) said=${said#* differ: byte } && echo $((${said%%,*} - 1)) ;;
-    *" after byte "*) said=${said#* after byte } && echo "${said%%,*}" ;;
-    *) echo 0 ;; # one of them is empty
-    esac
-}
-
-# Standard input's bytes on one line: CR, LF and other controls escaped.
-visible() {
-    local hex text=""
-    for hex in $(od -An -v -tx1); do
-        case $hex in
-        0d) text+='\r' ;;
-        0a) text+='\n' ;;
-        5c) text+='\\' ;;
-        2? | [3-6]? | 7[0-9a-e]) text+=$(printf '%b' "\\x$hex") ;;
-        *) text+="\\x$hex" ;;
-        esac
-    done
-    printf '%s\n' "$text"
-}
-
-# Says where a file the two sides made differs, with the bytes around it.
-show_difference() {
-    local native=$work/native/$1 s390x=$work/s390x/$1
-    echo "  native: $(kind_of "$native"); s390x: $(kind_of "$s390x")"
-    [ -f "$native" ] && [ -f "$s390x" ] && [ ! -L "$native" ] && [ ! -L "$s390x" ] || return 0
-    local at from
-    at=$(first_difference "$native" "$s390x")
-    from=$((at > 48 ? at - 48 : 0))
-    echo "  first difference at byte offset $at, after" \
-        "\"$(tail -c +$((from + 1)) "$native" | head -c $((at - from)) | visible)\":"
-    echo "    native: $(tail -c +$((at + 1)) "$native" | head -c 48 | visible)"
-    echo "    s390x:  $(tail -c +$((at + 1)) "$s390x" | head -c 48 | visible)"
-}
+# shellcheck source=side_by_side.sh
+source "$root/tests/side_by_side.sh"
 
 failures=0 same=0
 # check STATUS SETUP ARGS...: runs both with ARGS after SETUP, where the
@@ -203,10 +131,10 @@ check() {
         failed=1
     fi
     for file in status stdout tavu.html; do
-        if ! same_on_both_sides "$file"; then
+        if ! same_on_both_sides native s390x "$file"; then
             echo "FAIL $what: $file differs (status $(cat "$work/native/status") native," \
                 "$(cat "$work/s390x/status") on s390x)" >&2
-            show_difference "$file" >&2
+            show_difference native s390x "$file" >&2
             failed=1
         fi
     done

@@ -2,8 +2,8 @@
 # Runs the Windows build under wine beside the native tool and checks that
 # both give the same exit status, the same bytes on standard output and the
 # same tavu.html, and that neither writes anything to standard error. Every
-# run writes under a file size cap of 64 MiB. The wine prefix is made in a
-# scratch folder and removed at the end.
+# run is capped (side_by_side.sh). The wine prefix is made in a scratch
+# folder and removed at the end.
 # Usage: windows_exe_test.sh EXE NATIVE_TOOL.
 # Exit 77 means skipped: no Windows build, or no wine.
 set -euo pipefail
@@ -24,25 +24,8 @@ wine wineboot -i >/dev/null 2>&1
 wineserver -w
 failures=0
 
-# Runs one program in a fresh folder; $1 names the folder, $2 sets it up.
-run_in() {
-    local dir=$work/$1 setup=$2
-    shift 2
-    rm -rf "$dir" && mkdir "$dir"
-    [ -z "$setup" ] || (cd "$dir" && eval "$setup")
-    local status=0
-    (cd "$dir" && ulimit -f 65536 && "$@" >stdout 2>stderr) || status=$?
-    echo "$status" >"$dir/status"
-}
-
-# Whether the two sides left the same thing at a path: nothing on both,
-# folders on both, or files of the same bytes.
-same_on_both_sides() {
-    local native=$work/native/$1 windows=$work/windows/$1
-    if [ ! -e "$native" ] && [ ! -e "$windows" ]; then return 0; fi
-    if [ -d "$native" ] && [ -d "$windows" ]; then return 0; fi
-    [ -f "$native" ] && [ -f "$windows" ] && cmp -s "$native" "$windows"
-}
+# shellcheck source=side_by_side.sh
+source "$(dirname "$0")/side_by_side.sh"
 
 same=0
 check() {
@@ -60,9 +43,10 @@ check() {
         fi
     done
     for file in status stdout tavu.html; do
-        if ! same_on_both_sides "$file"; then
+        if ! same_on_both_sides native windows "$file"; then
             echo "FAIL $what: $file differs (status $(cat "$work/native/status") native," \
                 "$(cat "$work/windows/status") under wine)" >&2
+            show_difference native windows "$file" >&2
             failures=$((failures + 1))
             return
         fi
