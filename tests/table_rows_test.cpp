@@ -99,10 +99,12 @@ std::string layout_disagreement(std::uint64_t from, std::uint64_t to, std::uint6
     return what.str();
 }
 
-// Fills the range `room` bytes at a time and holds each fill to the model.
-void expect_laid_out_as_the_model(std::uint64_t first, std::uint64_t last, std::size_t room) {
+// Fills the range kLargestPiece bytes at a time and holds each fill to the
+// model. Such a fill puts one block, or some single rows, or a block and
+// the rows after it, so the fills end near every piece.
+void expect_laid_out_as_the_model(std::uint64_t first, std::uint64_t last) {
     TableRows engine(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
-    std::vector<char> buffer(room);
+    std::vector<char> buffer(TableRows::kLargestPiece);
     std::uint64_t row = first;
     while (!engine.done()) {
         const TableRows::Tally before = engine.tally();
@@ -123,23 +125,20 @@ void expect_laid_out_as_the_model(std::uint64_t first, std::uint64_t last, std::
 
 // The engine's choice of block or row is the model's (page_layout.h):
 // across every power of ten from 10 to 10^9, from every start modulo 100
-// and with every end modulo 100, and at the top of the range. A fill of
-// kLargestPiece bytes puts one block, or some single rows, or a block and
-// the rows after it, so the fills end near every piece.
+// and with every end modulo 100, and at the top of the range.
 TEST(TableRows, LaysRowsOutAsTheModel) {
     for (std::uint64_t power = 10; power <= 1000000000; power *= 10) {
         for (std::uint64_t start = 0; start < layout::kBlockValues; ++start) {
             const std::uint64_t first =
                 power < 1000 ? start : power - 3 * layout::kBlockValues + start;
             for (std::uint64_t end = 0; end < layout::kBlockValues; ++end) {
-                expect_laid_out_as_the_model(first, power + 3 * layout::kBlockValues + end,
-                                             TableRows::kLargestPiece);
+                expect_laid_out_as_the_model(first, power + 3 * layout::kBlockValues + end);
                 if (HasFailure()) return;
             }
         }
     }
     for (std::uint64_t first = 4294967295U - 450; first < 4294967295U - 430; ++first)
-        expect_laid_out_as_the_model(first, 4294967295U, TableRows::kLargestPiece);
+        expect_laid_out_as_the_model(first, 4294967295U);
 }
 
 TEST(TableRows, DigitCountBoundariesForEveryRemainder) {
@@ -165,7 +164,7 @@ TEST(TableRows, DigitCountBoundariesForEveryRemainder) {
 TEST(TableRows, StepsFromEveryStartWithEveryCarry) {
     std::set<std::tuple<std::size_t, std::uint64_t, std::size_t>> steps;  // width, start, places
     std::set<std::tuple<std::size_t, std::uint64_t, std::size_t>> claimed;
-    for (std::size_t width = 3; width <= kMaxDigits; ++width) {
+    for (std::size_t width = 1; width <= kMaxDigits; ++width) {
         if (!layout::has_blocks(width)) continue;
         // A stem has width - 2 digits; a carry past its first would need a
         // digit more, and such a block is formatted, not stepped.
