@@ -2,8 +2,8 @@
 # same files: the stripped executable, the man page and, in the package's
 # documentation folder, the copyright (the licence, in Debian's
 # machine-readable format) and the changelog, the last two compressed as
-# Debian wants them. Time stamps come from the commit, so that two builds of
-# one commit give the same bytes (cmake/package_time.cmake).
+# Debian wants them. Time stamps are the release's, so that every build of
+# one release gives the same bytes (cmake/package_time.cmake).
 include(GNUInstallDirs)
 
 set(TAVU_PACKAGE_NAME html-tavu)
@@ -131,5 +131,5 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
 endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
-set(CPACK_TAVU_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_TAVU_RELEASE_TIME ${tavu_release_TIME})
 include(CPack)

@@ -1,8 +1,8 @@
 # The Windows package: `cpack` in the Windows build folder makes a .zip that
 # holds html_tavu.exe, the licence and a short note, both text files with
 # CR LF line ends so that any Windows editor shows them right. Time stamps
-# come from the commit, so that two builds of one commit give the same bytes
-# (cmake/package_time.cmake).
+# are the release's, so that every build of one release gives the same
+# bytes (cmake/package_time.cmake).
 install(TARGETS html_tavu RUNTIME DESTINATION .)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY
                NEWLINE_STYLE CRLF)
@@ -16,5 +16,5 @@ set(CPACK_PACKAGE_VENDOR "html_tavu developers")
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
-set(CPACK_TAVU_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_TAVU_RELEASE_TIME ${tavu_release_TIME})
 include(CPack)
