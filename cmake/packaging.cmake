@@ -132,4 +132,17 @@ else()
 endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package_time.cmake)
 set(CPACK_TAVU_RELEASE_TIME ${tavu_release_TIME})
+# The source tarball is the dist target's. CPack's package_source would
+# pack whatever lies in the source folder, build folders and stray files
+# too; its config file is written under another name, so that no
+# package_source target offers it.
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackSourceConfig-unused.cmake)
 include(CPack)
+
+# html-tavu-VERSION.tar.gz in the build folder, from the files git tracks
+# (packaging/dist.sh).
+add_custom_target(dist
+                  COMMAND sh ${PROJECT_SOURCE_DIR}/packaging/dist.sh ${PROJECT_SOURCE_DIR}
+                          ${PROJECT_VERSION} ${tavu_release_TIME} ${PROJECT_BINARY_DIR}
+                  COMMENT "Making the source tarball"
+                  VERBATIM)
