@@ -44,15 +44,22 @@ same_on_both_sides() {
     [ -L "$one" ] || [ ! -f "$one" ] || cmp -s "$one" "$other"
 }
 
-# The offset, from 0, of the first byte where two files differ.
+# The offset, from 0, of the first byte where two files differ. cmp -l's
+# lines are numbers alone, the same in every locale and in BSD's cmp: the
+# first field of the first is the first differing byte's, counted from 1.
+# cmp's own message is translated, and BSD's words it otherwise. Where no
+# byte differs, one file is the other's start, and they part at its end.
 first_difference() {
-    local said
-    said=$(cmp -- "$1" "$2" 2>&1) || true
-    case $said in
-    *" differ: byte "*) said=${said#* differ: byte } && echo $((${said%%,*} - 1)) ;;
-    *" after byte "*) said=${said#* after byte } && echo "${said%%,*}" ;;
-    *) echo 0 ;; # one of them is empty
-    esac
+    local line fields
+    line=$(cmp -l -- "$1" "$2" 2>/dev/null | head -n 1) || true
+    if [ -n "$line" ]; then
+        read -r -a fields <<<"$line"
+        echo $((fields[0] - 1))
+    else
+        local one other
+        one=$(wc -c <"$1") other=$(wc -c <"$2")
+        echo $((one < other ? one : other))
+    fi
 }
 
 # Standard input's bytes on one line: CR, LF and other controls escaped.
