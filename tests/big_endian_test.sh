@@ -13,48 +13,52 @@
 # a range across each power of ten from 10 to 10^9, at five places modulo
 # 100, so that both whole blocks and single rows cross it; ranges at the
 # top of the 32-bit range; and pages of 2,000,000 values, at least eight
-# page buffers long (kPageBufferBytes, read from src/page_file.h). Then
+# page buffers long (the buffer's size as row_check reports it). Then
 # row_check, built for s390x too, compares the engine there with plain
 # formatting for every block alignment: below 200,000, around each power of
 # ten above, and up to the last row start below 2^32. A case that differs
 # is named with its arguments, the first differing byte's offset and the
 # bytes around it on each side.
 #
-# The s390x build, with cmake/s390x-linux-gnu.cmake in BUILD_DIR (made if
-# missing, reused after), is a release build as users make it: hardened,
-# position-independent and linked to the C library alone, dynamically.
-# qemu finds the s390x loader and C library under the prefix given to -L,
-# where Debian's cross packages put them; a static link would need other
-# hardening flags (a static PIE), so it would check a build nobody uses.
-# Every run of a built program is capped at 64 MiB written and 60 s of
-# processor time, so that a broken build fails instead of filling the disk.
+# The s390x build, of the tool and row_check, is a CMake build with
+# cmake/s390x-linux-gnu.cmake in BUILD_DIR (made if missing, reused after):
+# a release build as users make it, hardened, position-independent and
+# linked to the C library alone, dynamically. Its programs run as the
+# toolchain file tells CMake to run them (CMAKE_CROSSCOMPILING_EMULATOR:
+# qemu-user, given the prefix where Debian's cross packages put the s390x
+# loader and C library); a static link would need other hardening flags (a
+# static PIE), so it would check a build nobody uses. Every run of a built
+# program is capped at 64 MiB written and 60 s of processor time, so that a
+# broken build fails instead of filling the disk.
 # Usage: big_endian_test.sh NATIVE_TOOL BUILD_DIR
 # Exit 77 means skipped: clang, the s390x linker or libraries, or qemu.
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: big_endian_test.sh NATIVE_TOOL BUILD_DIR" >&2; exit 2; }
-native=$(realpath -m "$1") build=$(realpath -m "$2")
 root=$(cd "$(dirname "$0")/.." && pwd)
-sysroot=/usr/s390x-linux-gnu
-[ -x "$native" ] || { echo "no native tool at $native" >&2; exit 1; }
+# Absolute, as the runs start in folders of their own.
+native=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+[ -x "$native" ] || { echo "no native tool at $1" >&2; exit 1; }
 
-# The compiler and its target, as the toolchain file sets them, for the
-# checks below and for row_check's build.
-toolchain=$root/cmake/s390x-linux-gnu.cmake
-toolchain_value() { sed -n "s/^set($1 \(.*\))$/\1/p" "$toolchain"; }
-compiler=$(toolchain_value CMAKE_CXX_COMPILER) target=$(toolchain_value CMAKE_CXX_COMPILER_TARGET)
-[ -n "$compiler" ] && [ -n "$target" ] ||
-    { echo "no compiler or target set in $toolchain" >&2; exit 1; }
-
+# What the toolchain file takes: clang (CMAKE_CXX_COMPILER), the s390x
+# binutils, and the cross packages' C++ library, of whichever version, in
+# Debian's place for s390x; qemu-user runs the programs.
 missing=()
-command -v "$compiler" >/dev/null || missing+=(clang)
+command -v clang++ >/dev/null || missing+=(clang)
 command -v s390x-linux-gnu-ld >/dev/null || missing+=(binutils-s390x-linux-gnu)
-compgen -G "$sysroot/include/c++/*/cstdio" >/dev/null || missing+=(libstdc++-12-dev-s390x-cross)
+if ! compgen -G "/usr/s390x-linux-gnu/include/c++/*/cstdio" >/dev/null; then
+    # Debian names the package by the library's version; any will do, and
+    # the native g++'s is there to be had.
+    version=$(g++ -dumpversion 2>/dev/null | cut -d. -f1) || true
+    missing+=("libstdc++-${version:-N}-dev-s390x-cross")
+fi
 command -v qemu-s390x >/dev/null || missing+=(qemu-user)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "the s390x build or qemu is missing (Debian: apt-get install ${missing[*]}): skipped"
     exit 77
 fi
 
+mkdir -p "$2"
+build=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -62,25 +66,19 @@ trap 'rm -rf "$work"' EXIT
 # generator is the caller's (CMAKE_GENERATOR), which can build in its path;
 # the programs go to BUILD_DIR itself under one-config and multi-config
 # generators alike.
-cmake -S "$root" -B "$build" --toolchain "$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DCMAKE_RUNTIME_OUTPUT_DIRECTORY_RELEASE="$build" \
-    -DCMAKE_ARCHIVE_OUTPUT_DIRECTORY_RELEASE="$build" >"$work/build.log" 2>&1 &&
-    cmake --build "$build" --config Release --parallel 2 >>"$work/build.log" 2>&1 ||
+cmake -S "$root" -B "$build" --toolchain "$root/cmake/s390x-linux-gnu.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTAVU_BUILD_ROW_CHECK=ON \
+    -DCMAKE_RUNTIME_OUTPUT_DIRECTORY_RELEASE="$build" >"$work/build.log" 2>&1 &&
+    cmake --build "$build" --config Release --parallel 2 --target html_tavu row_check \
+        >>"$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; echo "the s390x build failed" >&2; exit 1; }
 tool=$build/html_tavu
 
-# row_check needs only the tool's code, but its CMake home, tests/, needs
-# GoogleTest, here for s390x too; so it is compiled here, with the
-# toolchain's compiler, against the library the build above made.
-werror=()
-case ${TAVU_WARNINGS_AS_ERRORS:-} in
-[Oo][Nn] | 1 | [Tt][Rr][Uu][Ee] | [Yy][Ee][Ss]) werror=(-Werror) ;;
-esac
-"$compiler" --target="$target" -std=c++17 -O2 \
-    -Wall -Wextra -Wpedantic "${werror[@]}" -I "$root/src" "$root/tests/row_check.cpp" \
-    "$build/libtavu_core.a" -pthread -o "$build/row_check" 2>&1 ||
-    { echo "building row_check for s390x failed" >&2; exit 1; }
+# How the build runs its programs, as its cache holds it: a CMake list.
+emulator_list=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$emulator_list" ] ||
+    { echo "the s390x build in $build names no CMAKE_CROSSCOMPILING_EMULATOR" >&2; exit 1; }
+IFS=';' read -r -a emulator <<<"$emulator_list"
 
 # A build that is not s390x's (a wrong toolchain, BUILD_DIR a native build)
 # would compare the native tool with itself.
@@ -93,15 +91,12 @@ for program in "$tool" "$build/row_check"; do
         exit 1
     fi
 done
-echo "built for s390x, big-endian: $tool and $build/row_check"
+echo "built for s390x, big-endian: $tool and $build/row_check, run by: ${emulator[*]}"
 
-# The page buffer's size, as src/page_file.h writes it (std::size_t{256} * 1024).
-definition=$(sed -n 's/^inline constexpr std::size_t kPageBufferBytes = \(.*\);$/\1/p' \
-    "$root/src/page_file.h")
-definition=$(sed 's/std::size_t{\([0-9]*\)}/\1/g' <<<"$definition")
-[[ $definition =~ ^[0-9][0-9\ *]*$ ]] ||
-    { echo "cannot read kPageBufferBytes in src/page_file.h: '$definition'" >&2; exit 1; }
-buffer=$((definition))
+# The page buffer's size, as the program built from the sources says.
+buffer=$(ulimit -f 64 && ulimit -t 60 && "${emulator[@]}" "$build/row_check" --page-buffer-bytes)
+[[ $buffer =~ ^[1-9][0-9]*$ ]] ||
+    { echo "row_check --page-buffer-bytes said '$buffer', not a size in bytes" >&2; exit 1; }
 
 # shellcheck source=side_by_side.sh
 source "$root/tests/side_by_side.sh"
@@ -113,10 +108,13 @@ check() {
     local expected=$1 setup=$2
     shift 2
     run_in native "$setup" "$native" "$@"
-    run_in s390x "$setup" qemu-s390x -L "$sysroot" "$tool" "$@"
-    local shown
-    shown=$(printf ' %q' "$@")
-    local what="arguments [${shown# }]${setup:+ after '$setup'}${cap:+ under ulimit -f $cap}"
+    run_in s390x "$setup" "${emulator[@]}" "$tool" "$@"
+    local what="no arguments"
+    if [ $# -gt 0 ]; then
+        what=$(printf ' %q' "$@")
+        what="arguments [${what# }]"
+    fi
+    what+="${setup:+ after '$setup'}${cap:+ under ulimit -f $cap}"
     local failed=0 side file
     for side in native s390x; do
         if [ -s "$work/$side/stderr" ]; then
@@ -194,16 +192,25 @@ cap=$later_cap check 51 "" 0 -1
 # hundred values are made only where all their numbers have one length: a
 # range whose First is a multiple of 100 crosses at a block's end; one at 7,
 # 40, 90 or 99 modulo 100 crosses in single rows, one of which holds numbers
-# of both lengths (but at 40). The Firsts stay below the power.
-crossings=0
+# of both lengths (but at 40). The Firsts stay below the power: below 10,
+# they are 0, 7 and 9. The ranges run are noted, and each power is checked
+# to have been crossed from each of its places.
+places_run=""
 for power in 10 100 1000 10000 100000 1000000 10000000 100000000 1000000000; do
     for at in 0 7 40 90 99; do
-        first=$((power > 300 ? power - 300 + at : at % power))
-        check 0 "" "$first" $((power + 300 + at))
-        ((first >= power)) || crossings=$((crossings + 1))
+        first=$((power > 300 ? power - 300 + at : at % power)) last=$((power + 300 + at))
+        check 0 "" "$first" "$last"
+        ((first >= power || last < power)) || places_run+=" $power:$((first % 100))"
     done
 done
-[ "$crossings" -eq 45 ] || { echo "crossed powers of ten $crossings times, not 45" >&2; exit 1; }
+for power in 10 100 1000 10000 100000 1000000 10000000 100000000 1000000000; do
+    places="0 7 40 90 99"
+    [ "$power" -ne 10 ] || places="0 7 9"
+    for place in $places; do
+        [[ " $places_run " == *" $power:$place "* ]] ||
+            { echo "no range run crosses $power from $place modulo 100" >&2; exit 1; }
+    done
+done
 
 # The top of the 32-bit range, where values run past 2^32 - 1.
 check 0 "" 4294967290 4294967295
@@ -232,7 +239,7 @@ done
 # The engine against plain formatting on s390x, every block alignment.
 row_check() {
     echo "\$ row_check $*"
-    (ulimit -f 65536 && ulimit -t 60 && qemu-s390x -L "$sysroot" "$build/row_check" "$@") ||
+    (ulimit -f 65536 && ulimit -t 60 && "${emulator[@]}" "$build/row_check" "$@") ||
         { echo "FAIL row_check $* on s390x" >&2 && failures=$((failures + 1)); }
 }
 row_check --below 200000

@@ -12,6 +12,10 @@
 //                    the largest Last)
 //   --alignment A    only blocks that start at A modulo 100 (default: all)
 //   --threads T      worker threads (default: one a core)
+// or: row_check --page-buffer-bytes
+//   prints the page buffer's size (kPageBufferBytes), from which the
+//   big-endian check sizes its pages and caps, so that no script reads it
+//   out of the source.
 //
 // The range is cut into work at every power of ten (where numbers gain a
 // digit) and every 2^27 values, and each piece of work runs the engine as
@@ -290,10 +294,15 @@ bool parse_options(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--page-buffer-bytes") == 0) {
+        std::printf("%zu\n", kPageBufferBytes);
+        return 0;
+    }
     Options options;
     if (!parse_options(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: row_check [--from N] [--below N] [--alignment 0-99] [--threads T]\n");
+                     "usage: row_check [--from N] [--below N] [--alignment 0-99] [--threads T]\n"
+                     "       row_check --page-buffer-bytes\n");
         return 2;
     }
     const std::vector<Work> work = cut_into_work(options);
