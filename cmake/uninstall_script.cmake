@@ -97,12 +97,15 @@ set(tavu_recorded_above ${made_above})
 # a file of their own in it since, and then it stays, without failing the
 # script. POSIX's rmdir has no option for that (GNU's
 # --ignore-fail-on-non-empty is not POSIX), so the script looks first: ls -A
-# lists every name in it but "." and "..". Any other failure (the folder is
-# gone, or may not be removed) still stops the script, as set -e has it.
+# lists every name in it but "." and "..". The "." after the list keeps the
+# line breaks at its end, which $(...) would drop: a folder holding only a
+# file whose name is a line break lists as one. Any other failure (the
+# folder is gone, or may not be removed) still stops the script, as set -e
+# has it.
 set(script [=[#!/bin/sh
 # Removes what `cmake --install` put in place, and the folders it made.
 set -e
-remove_if_empty() { [ -n "$(ls -A -- "$1")" ] || rmdir -- "$1"; }
+remove_if_empty() { [ "$(ls -A -- "$1"; echo .)" != . ] || rmdir -- "$1"; }
 ]=])
 foreach(file IN LISTS installed_files)
   tavu_quoted("${tavu_under}/${file}" quoted)

@@ -8,7 +8,8 @@
 # might mangle (relative, with spaces, quotes, a ";", non-ASCII letters,
 # "$", brackets, a line break, missing folders above), beside an unrelated
 # file the script must leave alone, and beside a file of someone else's in
-# a folder the install made, which must stay with the folders above it;
+# a folder the install made, which must stay with the folders above it,
+# also where its name is a line break;
 # and checks that a prefix with a backslash is refused before anything is
 # made. Every uninstall runs under sh with an rmdir that takes only the
 # options POSIX's does. Then, as root, installs
@@ -147,6 +148,22 @@ if [ "$status" -ne 0 ] || [ "$left" != ". ./prefix ./prefix/share ./prefix/share
     exit 1
 fi
 echo "a file of someone else's in a folder the install made: it and the folders above it stay"
+
+# The same with a file named by a line break alone, in the package's doc
+# folder: the folder is not empty, though a list of its names held in $(...)
+# loses the name with its trailing line breaks.
+mkdir "$work/break"
+cmake --install "$build" --prefix "$work/break/prefix" >/dev/null
+echo "not the tool's" >"$work/break/prefix/share/doc/html-tavu/"$'\n'
+status=0
+uninstall || status=$?
+left=$(cd "$work/break" && find . -print0 | LC_ALL=C sort -z | tr '\0\n' ' N')
+if [ "$status" -ne 0 ] || [ "$left" != ". ./prefix ./prefix/share ./prefix/share/doc ./prefix/share/doc/html-tavu ./prefix/share/doc/html-tavu/N " ]; then
+    echo "with a file named by a line break (N below) in share/doc/html-tavu, uninstall.sh" \
+        "(status $status) left: $left" >&2
+    exit 1
+fi
+echo "a file named by a line break in a folder the install made: it and the folders above it stay"
 
 # Prefixes a shell or CMake might mangle, each installed twice and removed
 # by the script run from another folder. Beside them lie a file named as a
