@@ -244,7 +244,9 @@ struct Leftovers {
 
 // Whether the row engine's next piece from row start `row` is a block. Its
 // choice of block or row depends on the row start and Last alone, so an
-// engine started there chooses as the page writer's did.
+// engine started there chooses as the page writer's did. The sweep sorts
+// what it found by this, the engine's own choice, not by the tests' model
+// of it (page_layout.h), which the row tests hold the engine to.
 bool engine_puts_a_block(std::uint64_t row, std::uint64_t last) {
     TableRows rows(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(last));
     std::vector<char> room(TableRows::kLargestPiece);

@@ -1,15 +1,27 @@
 #pragma once
 
 // The tests' own model of how the row engine lays a range's rows out in
-// pieces, written apart from src/table_rows.cpp, and the one place the tests
-// take that rule from: a five-row block where all five of its rows are still
-// to come and its hundred values have one count of digits, kLowestBlockWidth
-// or more; a single row everywhere else. Every test and the page fuzzer that
-// depends on where blocks stand asks is_block() or has_blocks() here, so a
-// change to the rule is made in the engine and here, and nowhere else. The
-// row tests hold the engine to the model (TableRows.LaysRowsOutAsTheModel
-// and the fill sweeps), naming this file when the two disagree. No
-// GoogleTest here, so that the page fuzzer can use it too.
+// pieces, written apart from src/table_rows.cpp: a five-row block where all
+// five of its rows are still to come and its hundred values have one count
+// of digits, kLowestBlockWidth or more; a single row everywhere else. A
+// change to the rule is made in the engine and here.
+//
+// What takes the rule from here, and what asks the engine instead:
+// - tests/table_rows_test.cpp holds the engine to the model.
+//   TableRows.LaysRowsOutAsTheModel and the fill sweeps
+//   (Ranges/FillWithinAWidth.*, Powers/FillAcrossAPowerOfTen.*) check where
+//   its pieces end against piece_end() and is_block(), naming this file
+//   when the two disagree; the sweeps and
+//   TableRows.StepsFromEveryStartWithEveryCarry choose their widths and
+//   ranges by has_blocks().
+// - tests/page_file_test.cpp's buffer-end sweep (PageBufferEnds) works its
+//   pages out in blocks of kBlockRows rows, and fails if has_blocks() no
+//   longer lays the nine- and ten-digit blocks they are made of; whether a
+//   block or a row came after a buffer's end, it asks the engine
+//   (engine_puts_a_block()).
+// - The page fuzzer (tests/fuzz/page_fuzz.cpp) takes nothing from here: it
+//   counts what its pages reach by the engine's own tally
+//   (TableRows::tally()).
 #include <cstddef>
 #include <cstdint>
 
