@@ -24,6 +24,13 @@
 # the user's build folder's install records are as they were.
 # Usage: package_test.sh BUILD_DIR. Exit 77 means skipped.
 set -euo pipefail
+# What the uninstalls leave is listed and compared with GNU find's -printf,
+# sort's -z and sha256sum.
+if ! find . -maxdepth 0 -printf '' 2>/dev/null || ! sort -z </dev/null >/dev/null 2>&1 ||
+    ! command -v sha256sum >/dev/null; then
+    echo "GNU find, sort or sha256sum is missing: skipped"
+    exit 77
+fi
 user_build=$(realpath "$1")
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Absolute, as the uninstalls run from another folder (TMPDIR may be
