@@ -114,7 +114,7 @@ quietly cmake -S "$source" --preset test -B "$plain-build/test" \
 quietly cmake --build "$plain-build/test" --parallel 2
 ctest --test-dir "$plain-build/test" --output-on-failure --no-tests=error --timeout 300 \
     >"$log" 2>&1 || { cat "$log" >&2; fail "the quick suite, built from the tarball"; }
-grep -E 'tests passed|tests failed' "$log"
+grep -E 'tests passed|tests failed' "$log" || true
 sed -n '/tests did not run/,/^$/p' "$log"
 # Into a prefix that holds a file of its own, which must stay, alone.
 prefix=$work/prefix
