@@ -15,7 +15,7 @@ wanted=".TH HTML_TAVU 1 \"$month $year\" \"html_tavu $version\" \"User Commands\
 footer=$(grep -n '^\.TH ' docs/html_tavu.1 | head -n 1) ||
     { echo "docs/html_tavu.1: no .TH line, which the release's version and month go in" >&2; exit 1; }
 if [ "${footer#*:}" != "$wanted" ]; then
-    echo "docs/html_tavu.1:${footer%%:*}: the man page's title line is" >&2
+    echo "docs/html_tavu.1:${footer%%:*}: the man page's .TH line, whose date and version its footer shows, is" >&2
     echo "  ${footer#*:}" >&2
     echo "but packaging/changelog:1, the release, wants" >&2
     echo "  $wanted" >&2
