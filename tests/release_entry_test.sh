@@ -121,8 +121,10 @@ expected_days=0
 for year in "${years[@]}"; do
     expected_days=$((expected_days + $(date -u -d "$year-12-31" +%j)))
 done
-[ "$reached" -eq "$expected_days" ] && [ "$(sort -u "$work"/zone* | wc -l)" -eq "$expected_days" ] ||
-    { echo "FAIL: the sweep read $reached dates, not the $expected_days days of its years" >&2; status=1; }
+if [ "$reached" -ne "$expected_days" ] || [ "$(sort -u "$work"/zone* | wc -l)" -ne "$expected_days" ]; then
+    echo "FAIL: the sweep read $reached dates, not the $expected_days days of its years" >&2
+    status=1
+fi
 [ "$status" -ne 0 ] ||
     echo "sweep: $reached dates of ${#years[@]} years in ${#zones[@]} zones, each read back as GNU date wrote it"
 exit "$status"

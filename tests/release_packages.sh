@@ -26,6 +26,7 @@ readme=$(git -C "$root" show HEAD:README.md)
 commands=$(awk '/^## / { s = ($0 == "## Installing") } s && /^```sh/ { b = 1; n = ""; next }
     b && /^```/ { b = 0; if (n ~ /cpack/) { printf "%s", n; exit } next } b { n = n $0 "\n" }' <<<"$readme")
 [ -n "$commands" ] || { echo "FAIL: no code block under the README's \"## Installing\" runs cpack" >&2; exit 1; }
+# shellcheck disable=SC2016 # the backquotes are Markdown's, not the shell's
 named=$(grep -o '`build/[a-z]*/html-tavu[^`]*`' <<<"$readme" | tr -d '`' |
     sed "s/VERSION/$version/; s/amd64/$(dpkg --print-architecture)/" | LC_ALL=C sort)
 [ -n "$named" ] || { echo "FAIL: the README names no package" >&2; exit 1; }
