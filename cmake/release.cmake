@@ -63,24 +63,26 @@ function(tavu_read_release file prefix)
   endif()
 
   # The closing line: the first that starts with " -- ", before the next
-  # entry's header (a line that starts in the first column).
+  # entry's header (a line that starts in the first column) or the end.
   set(line_number 1)
-  while(TRUE)
-    if(text STREQUAL "")
-      string(CONCAT message "the top entry has no closing line of the form \" -- Name <address>  "
-                    "${form_of_date}\"")
-      _tavu_release_error("${file}" 1 "${message}")
-    endif()
+  set(closed FALSE)
+  set(where "")
+  while(NOT text STREQUAL "")
     _tavu_next_line(text line)
     math(EXPR line_number "${line_number} + 1")
     if(line MATCHES "^ -- ")
+      set(closed TRUE)
       break()
     elseif(line MATCHES "^[^ ]")
-      string(CONCAT message "the top entry has no closing line of the form \" -- Name <address>  "
-                    "${form_of_date}\" before line ${line_number}")
-      _tavu_release_error("${file}" 1 "${message}")
+      set(where " before line ${line_number}")
+      break()
     endif()
   endwhile()
+  if(NOT closed)
+    string(CONCAT message "the top entry has no closing line of the form \" -- Name <address>  "
+                  "${form_of_date}\"${where}")
+    _tavu_release_error("${file}" 1 "${message}")
+  endif()
   if(NOT line MATCHES "^ -- [^ <][^<]* <[^<>]+>  (.*)$")
     string(CONCAT message "the closing line is not of the form \" -- Name <address>  "
                   "${form_of_date}\"")
@@ -112,11 +114,7 @@ function(tavu_read_release file prefix)
   math(EXPR day "${day}")
 
   _tavu_days_in_month(${year} ${month} last_day)
-  if(year LESS 1970)
-    string(CONCAT message "the date \"${date}\" is before 1970, which a package's time stamps "
-                  "cannot show")
-    _tavu_release_error("${file}" ${line_number} "${message}")
-  elseif(day LESS 1 OR day GREATER last_day)
+  if(day LESS 1 OR day GREATER last_day)
     string(CONCAT message "the date \"${date}\": ${month_abbreviation} ${year} has no day "
                   "${day}")
     _tavu_release_error("${file}" ${line_number} "${message}")
@@ -127,7 +125,9 @@ function(tavu_read_release file prefix)
   endif()
 
   _tavu_days_since_1970(${year} ${month} ${day} days)
-  math(EXPR weekday_index "(${days} + 4) % 7") # 1 January 1970 was a Thursday.
+  # 1 January 1970 was a Thursday; the remainder of a day before it is
+  # negative, so a week is added.
+  math(EXPR weekday_index "((${days} + 4) % 7 + 7) % 7")
   list(GET tavu_weekdays ${weekday_index} true_weekday)
   if(NOT weekday STREQUAL true_weekday)
     string(CONCAT message "the date \"${date}\": ${day} ${month_abbreviation} ${year} is a "
@@ -187,10 +187,10 @@ function(_tavu_days_in_month year month out)
   set(${out} ${count} PARENT_SCOPE)
 endfunction()
 
-# Days from 1 January 1970 to the date, for years from 1970 on: the count of
-# days of the proleptic Gregorian calendar from 1 March of year 0, taken in
-# cycles of 400 years, with the year starting in March so that a leap day
-# comes last.
+# Days from 1 January 1970 to the date, negative before it, for years from
+# 1 on: the count of days of the proleptic Gregorian calendar from 1 March
+# of year 0, taken in cycles of 400 years, with the year starting in March
+# so that a leap day comes last.
 function(_tavu_days_since_1970 year month day out)
   if(month LESS 3)
     math(EXPR year "${year} - 1")
